@@ -1,8 +1,8 @@
 // The SD card's window reading the simulated ECU's card over trigger frames on a pty when its link goes:
 // the cable pulled for good, pulled and plugged again with the same unit or with another, at the read's
-// first request or part-way, for the card's search and for a save of its logs. Each time the read ends
-// within its bound, told once in one box that names the command and the reason, the unit that came takes
-// none of its requests, and the window takes the user's buttons again.
+// first request or part-way, for the card's search, a log's summary and a save of its logs. Each time the
+// read ends within its bound, told once in one box that names the command and the reason, the unit that came
+// takes none of its requests, and the window takes the user's buttons again.
 #include "sdcard/ui/SDCardDialog.h"
 
 #include "comm/device/DeviceControllerEvents.h"
@@ -50,6 +50,7 @@ enum class Cut
 enum class Read
 {
     Search,
+    Summary,
     Save,
 };
 
@@ -206,17 +207,21 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     long before = row.partWay ? blockReadsOf(SimK7Ecu::SerialText) : cardRequestsOf(SimK7Ecu::SerialText);
     m_dialog = new SDCardDialog(nullptr, &m_info, m_model.get(), &m_description, m_controller.get());
     m_dialog->Show();
-    if (row.read == Read::Save)
+    if (row.read != Read::Search)
     {
         ASSERT_TRUE(runEventLoopUntil([&] { return m_dialog->getSearchPanel()->m_state == 2; }, 60000))
             << "the card was not searched";
-        ASSERT_EQ(m_dialog->getDownloadPanel()->m_fileList->GetItemCount(), 2);
-        for (long i = 0; i < 2; ++i)
-            m_dialog->getDownloadPanel()->setChecked(i, true);
+        SDCardDownloadPanel* panel = m_dialog->getDownloadPanel();
+        ASSERT_EQ(panel->m_fileList->GetItemCount(), 2);
+        if (row.read == Read::Save)
+            for (long i = 0; i < 2; ++i)
+                panel->setChecked(i, true);
+        else
+            panel->m_fileList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         if (!row.partWay)
             m_ecu.faults().frozen = true;
         before = row.partWay ? blockReadsOf(SimK7Ecu::SerialText) : cardRequestsOf(SimK7Ecu::SerialText);
-        press(SDP_SAVE);
+        press(row.read == Read::Save ? SDP_SAVE : SDP_SUMMARY);
     }
     // Part-way: some blocks answered, into the second log for a save; else the first request is the one
     // left unanswered.
@@ -247,24 +252,28 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     ASSERT_EQ(m_boxes.shown.size(), 1u)
         << "told " << m_boxes.shown.size() << " times, first: " << m_boxes.shown.front();
     const wxString& told = m_boxes.shown.front();
-    const wxString command = row.read == Read::Search
-                                 ? "Tools > SD Card log > Search SD files"
+    const wxString command = row.read == Read::Search ? "Tools > SD Card log > Search SD files"
+                             : row.read == Read::Summary
+                                 ? "Tools > SD Card log > Search SD files > Create summary"
                                  : "Tools > SD Card log > Search SD files > Save checked files";
     EXPECT_TRUE(told.StartsWith(command + " was not finished: the link to the ECU was lost ") ||
                 told.StartsWith(command + " was not finished: another ECU answers now (serial number "
                                           "v1.1_u777001, where v1.1_u482913 was) "))
         << told;
-    const char* const ending =
-        row.read == Read::Search
-            ? (row.partWay ? " blocks; no list of its logs was made"
-                           : " before the first block was read; no list of its logs was made")
-            : (row.partWay ? " blocks of log 2 of 2; 1 log was saved"
-                           : " after 0 of 30 blocks of log 1 of 2; nothing was saved");
+    const wxString kept = row.read == Read::Search    ? "; no list of its logs was made"
+                          : row.read == Read::Summary ? "; no summary was made"
+                                                      : "";
+    const wxString ending =
+        row.read != Read::Save ? wxString(row.partWay ? " blocks" : " before the first block was read") + kept
+        : row.partWay          ? wxString(" blocks of log 2 of 2; 1 log was saved")
+                               : wxString(" after 0 of 30 blocks of log 1 of 2; nothing was saved");
     EXPECT_TRUE(told.EndsWith(ending)) << told;
     EXPECT_EQ(m_notRun, 0) << "told not run as well";
     EXPECT_TRUE(m_results.empty()) << "told saved as well: " << m_results.front();
     EXPECT_EQ(cardRequestsOf(OtherUnit), 0) << "the unit that came took the card's requests";
     EXPECT_EQ(m_dialog->getActivity(), 3u) << "the window still waits for the card";
+    if (row.read != Read::Search)
+        EXPECT_TRUE(m_dialog->getDownloadPanel()->m_summaryButton->IsEnabled()) << "its buttons stay greyed";
     if (row.read == Read::Save)
     {
         EXPECT_TRUE(m_dialog->getDownloadPanel()->m_saveButton->IsEnabled()) << "its buttons stay greyed";
@@ -286,6 +295,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"SearchSameUnitBackPartWay", Read::Search, Cut::SameUnitBack, true},
                       CutCase{"SearchAnotherUnitAtItsFirstRequest", Read::Search, Cut::AnotherUnit, false},
                       CutCase{"SearchAnotherUnitPartWay", Read::Search, Cut::AnotherUnit, true},
+                      CutCase{"SummaryForGoodAtItsFirstRequest", Read::Summary, Cut::ForGood, false},
+                      CutCase{"SummaryForGoodPartWay", Read::Summary, Cut::ForGood, true},
+                      CutCase{"SummarySameUnitBackAtItsFirstRequest", Read::Summary, Cut::SameUnitBack,
+                              false},
+                      CutCase{"SummarySameUnitBackPartWay", Read::Summary, Cut::SameUnitBack, true},
+                      CutCase{"SummaryAnotherUnitAtItsFirstRequest", Read::Summary, Cut::AnotherUnit, false},
+                      CutCase{"SummaryAnotherUnitPartWay", Read::Summary, Cut::AnotherUnit, true},
                       CutCase{"SaveForGoodAtItsFirstRequest", Read::Save, Cut::ForGood, false},
                       CutCase{"SaveForGoodPartWay", Read::Save, Cut::ForGood, true},
                       CutCase{"SaveSameUnitBackAtItsFirstRequest", Read::Save, Cut::SameUnitBack, false},
