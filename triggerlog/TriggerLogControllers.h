@@ -113,7 +113,7 @@ private:
     std::shared_ptr<ClientRelay> m_relay;
     TriggerLogReader* m_reader = nullptr;
     /// The name the recording is told by when it is not run.
-    static constexpr const char* RecordName = "Record triggerlog";
+    static constexpr const char* RecordName = "Tools > Record triggerlog";
     /// The ECU the recording under way was given for (taken by start()).
     OperationUnit m_unit;
     // Asked for while the mode switch still ran: a stop ends the recording before any reader starts, a

@@ -84,6 +84,7 @@ bool SDCardControllerTF::claim(State state)
     m_state = state;
     m_aborted = false;
     m_retries = 0;
+    m_blocksRead = 0;
     return true;
 }
 
@@ -162,6 +163,8 @@ void SDCardControllerTF::OnTriggerFrameSDCardEvent(TriggerFrameSDCardEvent& even
             dropped();
         return;
     }
+    if (m_state != IDLE && hasBlock(event))
+        ++m_blocksRead;
     switch (m_state)
     {
     case IDLE:
@@ -225,6 +228,13 @@ void SDCardControllerTF::endOperation()
     m_blockZeroRequested = m_startRequested = false;
     releaseBuffer();
     m_summary.reset();
+}
+
+void SDCardControllerTF::abandon()
+{
+    endOperation();
+    if (m_triggerFrameController)
+        m_triggerFrameController->forgetSDCardRequests();
 }
 
 void SDCardControllerTF::refused(int errorCode)
@@ -606,6 +616,13 @@ double SDCardControllerTF::downloadPercent() const
     if (end <= start)
         return 100.0;
     return (static_cast<double>(m_currentBlock) - start + 1) * 100.0 / (end - start);
+}
+
+unsigned SDCardControllerTF::downloadBlocks() const
+{
+    return m_endBlock == 0xFFFFFFFFu || m_endBlock < m_fileDesc.m_startIdx
+               ? 0
+               : m_endBlock - m_fileDesc.m_startIdx + 1;
 }
 
 void SDCardControllerTF::requestDownloadBlock()

@@ -1,5 +1,6 @@
 #include "sdcard/ui/SDCardDialog.h"
 
+#include "comm/device/OperationNotFinished.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
 #include "comm/device/SDCardControllerTF.h"
@@ -27,6 +28,10 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+
+const char* const SDCardDialog::SearchName = "Tools > SD Card log > Search SD files";
+const char* const SDCardDialog::SaveName = "Tools > SD Card log > Search SD files > Save checked files";
+const char* const SDCardDialog::SummaryName = "Tools > SD Card log > Search SD files > Create summary";
 
 std::function<void(const wxString&, const wxString&, long)>& SDCardDialog::messageBox()
 {
@@ -62,6 +67,9 @@ void SDCardDialog::init(wxWindow* parent, FirmwareInfo* info, STDataModelBase* m
     Bind(wxEVT_BUTTON, &SDCardDialog::OnSaveSelected, this, SDP_SAVE);
     Bind(wxEVT_BUTTON, &SDCardDialog::OnCancelButton, this, SDP_CANCEL);
     Bind(wxEVT_BUTTON, &SDCardDialog::OnCloseButton, this, SDP_CLOSE);
+    m_linkWatch.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { watchLink(); }, m_linkWatch.GetId());
 }
 
 SDCardDialog::SDCardDialog(wxWindow* parent, FirmwareInfo* info, STDataModelBase* model, MTConfigData* config,
@@ -89,6 +97,7 @@ SDCardDialog::SDCardDialog(wxWindow* parent, FirmwareInfo* info, STDataModelBase
         m_realtimeWasEnabled = link->isRealTimeEnabled();
     }
     createLiveController();
+    beginOperation(SearchName);
     m_sdController->search();
 }
 
@@ -110,6 +119,7 @@ SDCardDialog::SDCardDialog(wxWindow* parent, FirmwareInfo* info, STDataModelBase
 
 SDCardDialog::~SDCardDialog()
 {
+    m_linkWatch.Stop();
     giveBackLink();
     retireController();
 }
@@ -122,6 +132,93 @@ void SDCardDialog::retireController()
     // before it goes.
     m_sdController->setEventHandler(nullptr);
     m_sdController.reset();
+}
+
+void SDCardDialog::beginOperation(const char* command)
+{
+    auto* card = dynamic_cast<SDCardControllerTF*>(m_sdController.get());
+    if (!m_triggerFrameMode || !card || !m_deviceController)
+        return;
+    m_command = command;
+    m_endTold = false;
+    // Given now, by the menu or the window's button, for the ECU on the line now: each later block goes to
+    // that ECU only.
+    m_unit = m_deviceController->unitGivenNow(command);
+    card->setUnit(m_unit);
+    m_linkWatch.Start(LinkWatchMs);
+}
+
+void SDCardDialog::endOperation()
+{
+    m_linkWatch.Stop();
+    m_command.clear();
+}
+
+wxString SDCardDialog::whyLinkCannotGoOn() const
+{
+    if (!m_deviceController->isConnected())
+        return "the link to the ECU was lost";
+    // No command's scope holds in a timer's event: this is the ECU on the line, empty while the link looks
+    // for one.
+    const wxString answers = m_deviceController->unitGivenNow(m_command).unit();
+    if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
+        return anotherEcuAnswers(answers, m_unit.unit());
+    return wxString();
+}
+
+void SDCardDialog::watchLink()
+{
+    if (m_command.empty() || !m_deviceController)
+    {
+        m_linkWatch.Stop();
+        return;
+    }
+    const wxString why = whyLinkCannotGoOn();
+    if (!why.empty())
+        endNotFinished(why);
+}
+
+void SDCardDialog::endNotFinished(const wxString& why)
+{
+    auto* card = dynamic_cast<SDCardControllerTF*>(m_sdController.get());
+    const wxString command = m_command;
+    endOperation();
+    m_endTold = true;
+    wxString told = why;
+    const unsigned blocks = card ? card->blocksRead() : 0;
+    if (command == SaveName)
+    {
+        const unsigned inAll = card ? card->downloadBlocks() : 0;
+        const unsigned kept = card ? card->downloadedBlocks() : 0;
+        told += inAll > 0 ? wxString::Format(" after %u of %u blocks", kept, inAll)
+                          : wxString::Format(" after %u blocks", kept);
+        if (m_selectedCount > 1)
+            told += wxString::Format(" of log %u of %u", m_doneCount + 1, m_selectedCount);
+        told += m_doneCount == 0   ? wxString("; nothing was saved")
+                : m_doneCount == 1 ? wxString("; 1 log was saved")
+                                   : wxString::Format("; %u logs were saved", m_doneCount);
+    }
+    else
+    {
+        told += blocks == 0 ? wxString(" before the first block was read")
+                            : wxString::Format(" after %u blocks", blocks);
+        told += command == SearchName ? "; no list of its logs was made" : "; no summary was made";
+    }
+    // Its request in flight is answered by no one, or by another ECU: the card takes commands again, and
+    // what it still posts for this operation is not told a second time.
+    if (card)
+        card->abandon();
+    Logger::log(LOG_ERROR, notFinishedText(command, told));
+    if (command == SearchName)
+    {
+        m_searchPanel->setState(2, -41);
+        fitToContents();
+        WindowKeys::KeepKeyboard(this);
+    }
+    else
+        resetProgress();
+    m_activity = 3;
+    tellNotFinished(command, told);
 }
 
 void SDCardDialog::createLiveController()
@@ -191,6 +288,9 @@ void SDCardDialog::resetProgress()
 
 void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
 {
+    // An operation ended by its link is over: its next step, progress or end, still queued, is not taken.
+    if (m_endTold && event.GetType() != SDCardEvent::FIRMWARE_VERSION)
+        return;
     switch (event.GetType())
     {
     case SDCardEvent::FIRMWARE_VERSION:
@@ -202,6 +302,30 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
     case SDCardEvent::TIMEOUT:
     case SDCardEvent::MSx_FAILED:
     case SDCardEvent::COMM_FAILED:
+    case SDCardEvent::INTERRUPTED:
+        if (event.GetType() == SDCardEvent::TIMEOUT && !m_command.empty())
+        {
+            // Unanswered over the trigger-frame link: told as every operation over the link ends, with the
+            // link's own reason when it went meanwhile.
+            const wxString why = whyLinkCannotGoOn();
+            endNotFinished(why.empty() ? wxString("the ECU did not answer") : why);
+            if (m_sdController)
+                m_sdController->resume();
+            break;
+        }
+        endOperation();
+        if (event.GetType() == SDCardEvent::INTERRUPTED)
+        {
+            // Ended by the link, which told why in its own box: no second one.
+            if (event.GetInt() != SDCardControllerTF::InterruptedToldByTheLink)
+                messageBox()("Process aborted", "Information", wxOK);
+            m_downloadPanel->m_summaryProgress->Update(0, false);
+            m_downloadPanel->m_currentLogProgress->Update(0, false);
+            m_downloadPanel->m_overallProgress->Update(0, false);
+            m_downloadPanel->enableButtons(true);
+            m_activity = 3;
+            break;
+        }
         // A refused command carries the ECU's reason.
         messageBox()(event.GetType() == SDCardEvent::TIMEOUT
                          ? wxString("Timeout. Check cables and connection then try again!")
@@ -221,22 +345,13 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
             Close(false);
         }
         break;
-    case SDCardEvent::INTERRUPTED:
-        // Ended by the link, which told why in its own box: no second one.
-        if (event.GetInt() != SDCardControllerTF::InterruptedToldByTheLink)
-            messageBox()("Process aborted", "Information", wxOK);
-        m_downloadPanel->m_summaryProgress->Update(0, false);
-        m_downloadPanel->m_currentLogProgress->Update(0, false);
-        m_downloadPanel->m_overallProgress->Update(0, false);
-        m_downloadPanel->enableButtons(true);
-        m_activity = 3;
-        break;
     case SDCardEvent::SEARCHING_PROGRESS:
         if (m_searchPanel->m_state != 1)
             m_searchPanel->setState(1, -1);
         m_activity = 0;
         break;
     case SDCardEvent::SEARCHING_FINISHED:
+        endOperation();
         m_searchPanel->setState(2, event.GetInt());
         if (event.GetInt() == 0)
         {
@@ -270,6 +385,7 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
         m_downloadPanel->m_summaryProgress->Update(event.GetVariant().GetDouble(), true);
         break;
     case SDCardEvent::SUMMARY_FINISHED:
+        endOperation();
         m_downloadPanel->m_summaryProgress->Update(100, false);
         m_downloadPanel->enableButtons(true);
         if (event.GetSummary())
@@ -313,6 +429,7 @@ void SDCardDialog::SaveSelectedFiles()
     m_downloadPanel->setProgressTime(0, -1);
     m_progressWatch.Start();
     m_saveStartTime = wxDateTime::Now();
+    beginOperation(SaveName);
     postToSelf(SDCardEvent::DOWNLOADING_START);
 }
 
@@ -381,6 +498,7 @@ void SDCardDialog::downloadFinished(SDCardEvent& event)
         postToSelf(SDCardEvent::DOWNLOADING_START);
         return;
     }
+    endOperation();
     m_downloadPanel->enableButtons(true);
     const wxString message = m_doneCount == 1 ? wxString("1 log has been created")
                                               : wxString::Format("%d logs have been created", m_doneCount);
@@ -407,6 +525,7 @@ void SDCardDialog::startSummary(int position)
     if (position < 0 || static_cast<size_t>(position) >= m_files.size())
         return;
     m_activity = 2;
+    beginOperation(SummaryName);
     if (m_onImage)
     {
         m_imageHandler->Reset();
@@ -444,6 +563,7 @@ void SDCardDialog::OnRescanButton(wxCommandEvent&)
     }
     retireController();
     createLiveController();
+    beginOperation(SearchName);
     m_sdController->search();
 }
 

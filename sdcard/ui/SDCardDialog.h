@@ -5,10 +5,12 @@
 
 #include "common/Descriptors.h"
 #include "common/DeviceEvents.h"
+#include "data/QuorCommand.h"
 
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -48,6 +50,13 @@ public:
     unsigned int getActivity() const { return m_activity; }
     SDCardLogConverter& getConverter() { return *m_converter; }
 
+    /// The card's operations as their menu entry and button name them.
+    static const char* const SearchName;
+    static const char* const SaveName;
+    static const char* const SummaryName;
+    /// How often a running card operation looks at its link.
+    static constexpr int LinkWatchMs = 250;
+
     /// How the dialog shows a message box (text, caption, style); tests record them.
     static std::function<void(const wxString&, const wxString&, long)>& messageBox();
     /// How it shows the result of a save run (message and folder); tests record it.
@@ -69,6 +78,15 @@ private:
     void fitToContents();
     /// Detaches the card controller and destroys it (it ends what it runs on the link first).
     void retireController();
+    /// A card operation over the trigger-frame link starts: it is given for the ECU on the line now, and
+    /// its link is watched until it ends.
+    void beginOperation(const char* command);
+    void endOperation();
+    /// Why the running operation cannot go on over its link; empty while it can.
+    wxString whyLinkCannotGoOn() const;
+    void watchLink();
+    /// Ends the running operation told once, in the form every operation over the link ends in.
+    void endNotFinished(const wxString& why);
 
     SDCardSearchPanel* m_searchPanel = nullptr;
     SDCardDownloadPanel* m_downloadPanel = nullptr;
@@ -97,4 +115,10 @@ private:
     wxStopWatch m_progressWatch;
     unsigned int m_restoreBaudRate = 0;
     bool m_linkGivenBack = false;
+    wxTimer m_linkWatch;
+    /// The running card operation's name; empty when none runs over the trigger-frame link.
+    wxString m_command;
+    OperationUnit m_unit{wxString(), wxString()};
+    /// The running operation was ended and told: what its controller still posts is not told again.
+    bool m_endTold = false;
 };

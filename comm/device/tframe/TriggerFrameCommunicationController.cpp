@@ -292,7 +292,12 @@ bool TriggerFrameCommunicationController::forTheAnsweringUnit(const TriggerFrame
     const std::string answers = answeringUnit();
     if (answers.empty() || answers == request.unit)
         return true;
-    if (!request.endToldAlready && firstRefusal(request, answers))
+    bool endTold = request.endToldAlready;
+    {
+        std::lock_guard<std::mutex> guard(m_unitLock);
+        endTold = endTold || std::find(m_endTold.begin(), m_endTold.end(), request.frame) != m_endTold.end();
+    }
+    if (!endTold && firstRefusal(request, answers))
         post(notForThisEcu(request, answers));
     // Its owner ends what waits for its answer (a write counted unwritten, the card's step failed).
     postFrameEvent(EVENT_REQUEST_DROPPED, request.frame);

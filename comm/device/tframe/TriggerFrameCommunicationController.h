@@ -178,6 +178,15 @@ public:
             return std::find(frames.begin(), frames.end(), request.frame) != frames.end();
         });
     }
+    /// GUI thread: `frames`, queued or waiting for a retry on the worker, belong to an operation that told
+    /// its end already: found given for another ECU than the one that answers, they are dropped untold.
+    void endToldFor(const std::vector<TriggerFrameExPtr>& frames)
+    {
+        std::lock_guard<std::mutex> guard(m_unitLock);
+        m_endTold.insert(m_endTold.end(), frames.begin(), frames.end());
+        if (m_endTold.size() > EndToldKept)
+            m_endTold.erase(m_endTold.begin(), m_endTold.end() - EndToldKept);
+    }
     /// GUI thread: the SRAM write requests the ECU answered since the last call, in the order answered.
     std::vector<TriggerFrameExPtr> takeAnsweredWrites();
     /// A write or burn (SRAM or EEPROM write, EEPROM burn, load or save), not a read or a poll.
@@ -281,6 +290,9 @@ private:
     // Set on the GUI thread as the ECU on a new line is known, read by the worker as it sends.
     mutable std::mutex m_unitLock;
     std::string m_answeringUnit;
+    // The requests of operations that told their end (endToldFor), the newest kept.
+    static constexpr size_t EndToldKept = 64;
+    std::vector<TriggerFrameExPtr> m_endTold;
     // The commands told not sent to the ECU that answers since it was found on the line (their name and the
     // unit they were given for), under m_unitLock.
     std::set<std::pair<std::string, std::string>> m_refused;

@@ -189,6 +189,10 @@ void TriggerFrameController::EraseSDCard()
 {
     m_sdCardHandler->eraseCard();
 }
+void TriggerFrameController::forgetSDCardRequests()
+{
+    m_sdCardHandler->forgetQueued();
+}
 void TriggerFrameController::GetSDBlock(unsigned int block)
 {
     m_sdCardHandler->getBlock(block);

@@ -86,6 +86,8 @@ public:
     void StopSDLogging();
     void EraseSDCard();
     void GetSDBlock(unsigned int block);
+    /// The card's requests still queued are not sent (TriggerFrameSDCardHandler::forgetQueued).
+    void forgetSDCardRequests();
     void GetSDStatus();
     void SetSDCardEventHandler(wxEvtHandler* handler);
     void enableTriggerLog();

@@ -14,9 +14,11 @@ TriggerFrameSDCardHandler::TriggerFrameSDCardHandler(wxEvtHandler* receiver,
 
 void TriggerFrameSDCardHandler::command(unsigned char code, int pending)
 {
-    doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND, &code, 1));
+    const TriggerFrameExPtr frame =
+        doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND, &code, 1));
     const GivenForUnit* given = GivenForUnit::current();
-    remember({pending, 0, given ? given->unit : std::string(), given ? given->givenBy : std::string()});
+    remember(
+        {pending, 0, given ? given->unit : std::string(), given ? given->givenBy : std::string(), frame});
     m_pending = m_queued.front().kind;
 }
 
@@ -47,17 +49,33 @@ void TriggerFrameSDCardHandler::getStatus()
 
 void TriggerFrameSDCardHandler::getBlock(unsigned int block)
 {
-    doRequest(std::make_shared<TriggerFrameEx>(TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND,
-                                               static_cast<int>(block & 0xFFFFFF)));
-    remember({GET_BLOCK, block});
+    const TriggerFrameExPtr frame = doRequest(std::make_shared<TriggerFrameEx>(
+        TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND, static_cast<int>(block & 0xFFFFFF)));
+    remember({GET_BLOCK, block, std::string(), std::string(), frame});
     m_pending = m_queued.front().kind;
     m_blockNumber = m_queued.front().block;
 }
 
-void TriggerFrameSDCardHandler::doRequest(const TriggerFrameExPtr& frame)
+TriggerFrameExPtr TriggerFrameSDCardHandler::doRequest(const TriggerFrameExPtr& frame)
 {
     if (m_queue)
         m_queue->request(TriggerFrameRequest(frame, 1000, 3));
+    return frame;
+}
+
+void TriggerFrameSDCardHandler::forgetQueued()
+{
+    std::vector<TriggerFrameExPtr> frames;
+    for (const Queued& request : m_queued)
+        if (request.frame)
+            frames.push_back(request.frame);
+    if (m_queue && !frames.empty())
+    {
+        m_queue->endToldFor(frames);
+        m_queue->dropQueued(frames);
+    }
+    m_queued.clear();
+    m_pending = NONE;
 }
 
 int TriggerFrameSDCardHandler::getECUState(unsigned char status)

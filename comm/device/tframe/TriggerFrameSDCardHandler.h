@@ -50,13 +50,16 @@ public:
     /// A request of this handler that the ECU answered with an error of `errorCode` (one it does not
     /// take, such as a firmware without card logging): reported as Refused with that code.
     void onRequestRefused(const TriggerFrameExPtr& frame, int errorCode);
+    /// The requests it queued are not sent and their answers not awaited: their operation has ended and
+    /// told why (its link went), so none goes to the ECU that answers next, nor is told not sent.
+    void forgetQueued();
     static int getECUState(unsigned char status);
     /// CRC-16/XMODEM over all but the last two bytes against those two, big-endian.
     static bool isCRCValid(const unsigned char* block, unsigned int length);
 
 private:
     void command(unsigned char code, int pending);
-    void doRequest(const TriggerFrameExPtr& frame);
+    TriggerFrameExPtr doRequest(const TriggerFrameExPtr& frame);
     void handleGetBlock(const TriggerFrameEx& frame);
     void handleStatus(const TriggerFrameEx& frame);
     void sendEvent(int response, std::vector<unsigned char>* block);
@@ -69,6 +72,7 @@ private:
         /// stop's status) goes to that ECU only.
         std::string unit = std::string();
         std::string givenBy = std::string();
+        TriggerFrameExPtr frame = TriggerFrameExPtr();
     };
     /// The requests queued and not yet answered, in the order the queue sends them: an answer belongs
     /// to the oldest, not to the one queued last.

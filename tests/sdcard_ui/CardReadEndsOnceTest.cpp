@@ -1,0 +1,313 @@
+// The SD card's window reading the simulated ECU's card over trigger frames on a pty when its link goes:
+// the cable pulled for good, pulled and plugged again with the same unit or with another, at the read's
+// first request or part-way, for the card's search, a log's summary and a save of its logs. Each time the
+// read ends within its bound, told once in one box that names the command and the reason, the unit that came
+// takes none of its requests, and the window takes the user's buttons again.
+#include "sdcard/ui/SDCardDialog.h"
+
+#include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
+#include "comm/device/sdcard/SDCardFile.h"
+#include "comm/packets/TriggerFrame.h"
+#include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "common/QuorContext.h"
+#include "config/CommunicationConfig.h"
+#include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
+#include "data/STDataModel.h"
+#include "firmware/id/FirmwareInfo.h"
+#include "parsers/K7iniParser.h"
+#include "parsers/MTConfigData.h"
+#include "sdcard/ui/SDCardPanels.h"
+#include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SimK7Ecu.h"
+#include "tests/support/SimSdCard.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowDeletion.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dir.h>
+#include <wx/listctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace card_read_ends {
+
+constexpr const char* OtherUnit = "v1.1_u777001";
+
+enum class Cut
+{
+    ForGood,
+    SameUnitBack,
+    AnotherUnit,
+};
+
+enum class Read
+{
+    Search,
+    Summary,
+    Save,
+};
+
+struct CutCase
+{
+    const char* name;
+    Read read;
+    Cut cut;
+    bool partWay;
+};
+
+class Boxes : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString&, const wxString& text) override { shown.push_back(text); }
+    void userLog(int, const wxString&) override {}
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> shown;
+};
+
+class CardCut : public ::testing::TestWithParam<CutCase>
+{
+protected:
+    CardCut() : m_presenting(m_boxes)
+    {
+        DirHelper::SetPath(DH_CONFIG, m_dir.path());
+        DirHelper::SetPath(DH_WORKDIR, m_dir.path());
+        DirHelper::SetPath(DH_ICONS, QUOR_SOURCE_DIR "/resources/graphics/icons");
+        DirHelper::SetPath(DH_GRAPHICS, QUOR_SOURCE_DIR "/resources/graphics");
+        ConfigHelper2::init();
+        K7iniParser parser(&m_description, nullptr);
+        parser.parse(QUOR_SOURCE_DIR "/resources/sample/quorDesk-k7-1.1.90.ini", true);
+        m_model = std::make_unique<STDataModelSerial>(m_description.getSymbolTable(),
+                                                      &m_description.getVEZADescriptor());
+        m_info.setSerialNumber(SimK7Ecu::SerialText);
+        m_info.setFirmwareVersion("1.1.96");
+        QuorContextHelper::setObject("FirmwareInfo", &m_info);
+        SDCardDialog::messageBox() = [this](const wxString& text, const wxString&, long) {
+            m_boxes.shown.push_back(text);
+        };
+        SDCardDialog::resultShower() = [this](wxWindow*, const wxString& message, const wxString&) {
+            m_results.push_back(message);
+        };
+        SDStaticInfo::setDirty(true);
+        m_card.addBlockLog(30, 69, 0, 1248, 4321);
+        m_card.addTriggerLog(400);
+        addTestPages(m_ecu);
+        m_ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+        m_ecu.setBaudRate(57600);
+        m_ecu.setPaced(true);
+        m_ecu.setTriggerFrameSdCard(&m_card);
+        DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+        VEZADescriptor* layout = m_descriptor.get();
+        hooks.description = [layout](const FirmwareInfo&) { return layout; };
+        QuorDeviceController::setHooks(hooks);
+        m_config.mode = "SERIAL";
+        m_config.port = m_dir.file("ecu");
+        m_config.serialBaudrate = 57600;
+        m_config.preferredBaudrate = 57600;
+        m_config.useFixedBaudrate = true;
+        m_config.timeout = 1000;
+        // The card is read at the link's own rate: an ECU plugged again answers at the rate it was left at.
+        m_config.sdcardBaudrate = 57600;
+        ConfigMgrCommunication(ConfigHelper2::getConfig(0)).save(&m_config);
+        m_side.Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+                    [this](QuorDeviceControllerEvent& e) { m_events.push_back(e.GetId()); });
+        m_side.Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
+            if (e.GetString() == QuorDeviceController::CommandNotRun)
+                ++m_notRun;
+        });
+    }
+    ~CardCut() override
+    {
+        if (m_dialog)
+            EXPECT_TRUE(quor_test::destroyAndAwaitDeletion(m_dialog));
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+        m_ecu.stop();
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+        QuorContextHelper::removeObject("FirmwareInfo");
+        SDStaticInfo::setDirty(true);
+    }
+    bool connectedTimes(long times)
+    {
+        return runEventLoopUntil(
+            [&] {
+                return std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_CONNECTED) +
+                           std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_RECONNECTED) >=
+                       times;
+            },
+            60000);
+    }
+    /// The card's block reads and commands the unit took.
+    long cardRequestsOf(const std::string& unit) const
+    {
+        const std::vector<int> types = m_ecu.triggerFrameTypesOf(unit);
+        return std::count_if(types.begin(), types.end(), [](int type) {
+            return type == TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND ||
+                   type == TriggerFrameEx::SD_CMD_STUFFED_TYPE_COMMAND;
+        });
+    }
+    long blockReadsOf(const std::string& unit) const
+    {
+        const std::vector<int> types = m_ecu.triggerFrameTypesOf(unit);
+        return std::count(types.begin(), types.end(), int(TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND));
+    }
+    size_t logsSaved(const wxString& pattern) const
+    {
+        wxArrayString found;
+        wxDir::GetAllFiles(m_dir.path(), &found, pattern, wxDIR_FILES);
+        return found.size();
+    }
+    void press(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(m_dialog);
+        m_dialog->GetEventHandler()->ProcessEvent(click);
+    }
+
+    DirHelper::Scope m_dirs;
+    ConfigHelper2::Scope m_configs;
+    QuorContextHelper::Scope m_registry;
+    TempDir m_dir;
+    Boxes m_boxes;
+    ErrorPresenter::Scoped m_presenting;
+    MTConfigData m_description;
+    std::unique_ptr<STDataModelSerial> m_model;
+    FirmwareInfo m_info;
+    SimSdCard m_card;
+    SimK7Ecu m_ecu;
+    std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
+    CommunicationConfig m_config;
+    wxEvtHandler m_side;
+    std::vector<int> m_events;
+    int m_notRun = 0;
+    std::vector<wxString> m_results;
+    std::unique_ptr<QuorDeviceController> m_controller;
+    SDCardDialog* m_dialog = nullptr;
+};
+
+TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
+{
+    const CutCase& row = GetParam();
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+
+    if (row.read == Read::Search && !row.partWay)
+        m_ecu.faults().frozen = true;
+    long before = row.partWay ? blockReadsOf(SimK7Ecu::SerialText) : cardRequestsOf(SimK7Ecu::SerialText);
+    m_dialog = new SDCardDialog(nullptr, &m_info, m_model.get(), &m_description, m_controller.get());
+    m_dialog->Show();
+    if (row.read != Read::Search)
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_dialog->getSearchPanel()->m_state == 2; }, 60000))
+            << "the card was not searched";
+        SDCardDownloadPanel* panel = m_dialog->getDownloadPanel();
+        ASSERT_EQ(panel->m_fileList->GetItemCount(), 2);
+        if (row.read == Read::Save)
+            for (long i = 0; i < 2; ++i)
+                panel->setChecked(i, true);
+        else
+            panel->m_fileList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        if (!row.partWay)
+            m_ecu.faults().frozen = true;
+        before = row.partWay ? blockReadsOf(SimK7Ecu::SerialText) : cardRequestsOf(SimK7Ecu::SerialText);
+        press(row.read == Read::Save ? SDP_SAVE : SDP_SUMMARY);
+    }
+    // Part-way: some blocks answered, into the second log for a save; else the first request is the one
+    // left unanswered.
+    const long taken = row.partWay ? (row.read == Read::Save ? 40 : 3) : 1;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return (row.partWay ? blockReadsOf(SimK7Ecu::SerialText)
+                                : cardRequestsOf(SimK7Ecu::SerialText)) >= before + taken;
+        },
+        60000))
+        << "the card was not read";
+    m_ecu.pullCable();
+    m_ecu.faults().frozen = false;
+    if (row.cut != Cut::ForGood)
+    {
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_DISCONNECTED) > 0; },
+            60000))
+            << "the pulled cable was not noticed";
+        ASSERT_TRUE(row.cut == Cut::AnotherUnit ? m_ecu.plugCable(OtherUnit) : m_ecu.plugCable());
+        ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+        ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 30000)) << "the end was not told";
+    // Long enough for a further block to be asked for, or a second end to be told.
+    runEventLoopFor(1500);
+
+    ASSERT_EQ(m_boxes.shown.size(), 1u)
+        << "told " << m_boxes.shown.size() << " times, first: " << m_boxes.shown.front();
+    const wxString& told = m_boxes.shown.front();
+    const wxString command = row.read == Read::Search ? "Tools > SD Card log > Search SD files"
+                             : row.read == Read::Summary
+                                 ? "Tools > SD Card log > Search SD files > Create summary"
+                                 : "Tools > SD Card log > Search SD files > Save checked files";
+    EXPECT_TRUE(told.StartsWith(command + " was not finished: the link to the ECU was lost ") ||
+                told.StartsWith(command + " was not finished: another ECU answers now (serial number "
+                                          "v1.1_u777001, where v1.1_u482913 was) "))
+        << told;
+    const wxString kept = row.read == Read::Search    ? "; no list of its logs was made"
+                          : row.read == Read::Summary ? "; no summary was made"
+                                                      : "";
+    const wxString ending =
+        row.read != Read::Save ? wxString(row.partWay ? " blocks" : " before the first block was read") + kept
+        : row.partWay          ? wxString(" blocks of log 2 of 2; 1 log was saved")
+                               : wxString(" after 0 of 30 blocks of log 1 of 2; nothing was saved");
+    EXPECT_TRUE(told.EndsWith(ending)) << told;
+    EXPECT_EQ(m_notRun, 0) << "told not run as well";
+    EXPECT_TRUE(m_results.empty()) << "told saved as well: " << m_results.front();
+    EXPECT_EQ(cardRequestsOf(OtherUnit), 0) << "the unit that came took the card's requests";
+    EXPECT_EQ(m_dialog->getActivity(), 3u) << "the window still waits for the card";
+    if (row.read != Read::Search)
+        EXPECT_TRUE(m_dialog->getDownloadPanel()->m_summaryButton->IsEnabled()) << "its buttons stay greyed";
+    if (row.read == Read::Save)
+    {
+        EXPECT_TRUE(m_dialog->getDownloadPanel()->m_saveButton->IsEnabled()) << "its buttons stay greyed";
+        // What the box says was saved is on the disk, and nothing of the log cut short.
+        EXPECT_EQ(logsSaved("*.quorlog"), row.partWay ? 1u : 0u);
+        EXPECT_EQ(logsSaved("*.triggerlog"), 0u);
+    }
+    else
+    {
+        EXPECT_EQ(m_dialog->getSearchPanel()->m_state, 2u) << "the search goes on showing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CardCut,
+    ::testing::Values(CutCase{"SearchForGoodAtItsFirstRequest", Read::Search, Cut::ForGood, false},
+                      CutCase{"SearchForGoodPartWay", Read::Search, Cut::ForGood, true},
+                      CutCase{"SearchSameUnitBackAtItsFirstRequest", Read::Search, Cut::SameUnitBack, false},
+                      CutCase{"SearchSameUnitBackPartWay", Read::Search, Cut::SameUnitBack, true},
+                      CutCase{"SearchAnotherUnitAtItsFirstRequest", Read::Search, Cut::AnotherUnit, false},
+                      CutCase{"SearchAnotherUnitPartWay", Read::Search, Cut::AnotherUnit, true},
+                      CutCase{"SummaryForGoodAtItsFirstRequest", Read::Summary, Cut::ForGood, false},
+                      CutCase{"SummaryForGoodPartWay", Read::Summary, Cut::ForGood, true},
+                      CutCase{"SummarySameUnitBackAtItsFirstRequest", Read::Summary, Cut::SameUnitBack,
+                              false},
+                      CutCase{"SummarySameUnitBackPartWay", Read::Summary, Cut::SameUnitBack, true},
+                      CutCase{"SummaryAnotherUnitAtItsFirstRequest", Read::Summary, Cut::AnotherUnit, false},
+                      CutCase{"SummaryAnotherUnitPartWay", Read::Summary, Cut::AnotherUnit, true},
+                      CutCase{"SaveForGoodAtItsFirstRequest", Read::Save, Cut::ForGood, false},
+                      CutCase{"SaveForGoodPartWay", Read::Save, Cut::ForGood, true},
+                      CutCase{"SaveSameUnitBackAtItsFirstRequest", Read::Save, Cut::SameUnitBack, false},
+                      CutCase{"SaveSameUnitBackPartWay", Read::Save, Cut::SameUnitBack, true},
+                      CutCase{"SaveAnotherUnitAtItsFirstRequest", Read::Save, Cut::AnotherUnit, false},
+                      CutCase{"SaveAnotherUnitPartWay", Read::Save, Cut::AnotherUnit, true}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+} // namespace card_read_ends
