@@ -1,6 +1,6 @@
 #include "sdcard/ui/SDCardDialog.h"
 
-#include "comm/device/OperationNotFinished.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
 #include "comm/device/SDCardControllerTF.h"
@@ -162,7 +162,7 @@ wxString SDCardDialog::whyLinkCannotGoOn() const
     // for one.
     const wxString answers = m_deviceController->unitGivenNow(m_command).unit();
     if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
-        return anotherEcuAnswers(answers, m_unit.unit());
+        return OperationEnd::anotherEcuAnswers(answers, m_unit.unit());
     return wxString();
 }
 
@@ -208,7 +208,7 @@ void SDCardDialog::endNotFinished(const wxString& why)
     // what it still posts for this operation is not told a second time.
     if (card)
         card->abandon();
-    Logger::log(LOG_ERROR, notFinishedText(command, told));
+    Logger::log(LOG_ERROR, OperationEnd::text(command, told, wxString()));
     if (command == SearchName)
     {
         m_searchPanel->setState(2, -41);
@@ -218,7 +218,7 @@ void SDCardDialog::endNotFinished(const wxString& why)
     else
         resetProgress();
     m_activity = 3;
-    tellNotFinished(command, told);
+    OperationEnd::tell(command, told, wxString());
 }
 
 void SDCardDialog::createLiveController()
