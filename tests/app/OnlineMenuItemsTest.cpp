@@ -129,6 +129,7 @@ protected:
         int disconnected = 0;
         long writesAtConnected = -1;
         long burnsAtConnected = -1;
+        int pageReadsAtConnected = -1;
         bool watching = false;
     };
 
@@ -152,6 +153,7 @@ protected:
             {
                 seen->writesAtConnected = simulated->writesApplied();
                 seen->burnsAtConnected = simulated->burns();
+                seen->pageReadsAtConnected = simulated->pageReads();
             }
         });
         faults.pauseMs = 0;
@@ -2827,8 +2829,8 @@ struct WindowWriteCase
     /// While the link looks after a pull: the bound of what waits for the ECU ends (its minute, and ten
     /// seconds more) before the unit comes.
     bool boundEnds = false;
-    /// The toolbar's tool ("Write" or "Burn") pressed after the cell, put on the toolbar as a user adds it;
-    /// null: none.
+    /// The toolbar's tool ("Read", "Write" or "Burn") pressed after the cell, put on the toolbar as a user
+    /// adds it; null: none.
     const char* toolbar = nullptr;
     /// The cable goes for good during the read, and the bound of what waits for the ECU ends.
     bool cableGoesForGood = false;
@@ -3157,6 +3159,13 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         EXPECT_EQ(ecu.burns(), burns + 1);
         EXPECT_EQ(ecu.unburntBytes(), 0u) << "the cell is in the ECU's RAM only";
     }
+    else if (row.toolbar && wxString(row.toolbar) == "Read")
+    {
+        // The held Read reads the ECU once it is back: its pages come again after the connection's read.
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageReads() > seen->pageReadsAtConnected; }, 60000))
+            << "the held Toolbar > Read never read the ECU";
+        EXPECT_EQ(ecu.burns(), burns) << "a Read burnt";
+    }
     else if (row.toolbar)
         EXPECT_EQ(ecu.burns(), burns) << "a Write burnt";
     EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
@@ -3191,7 +3200,10 @@ INSTANTIATE_TEST_SUITE_P(
                         DifferentConfigAnswer::WriteEdits, false, "Burn"},
         WindowWriteCase{"VeCellAndToolbarWriteWhileTheLinkLooksAfterAPullAndTheSameUnitComesBack",
                         Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr,
-                        DifferentConfigAnswer::WriteEdits, false, "Write"}),
+                        DifferentConfigAnswer::WriteEdits, false, "Write"},
+        WindowWriteCase{"VeCellAndToolbarReadWhileTheLinkLooksAfterAPullAndTheSameUnitComesBack",
+                        Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr,
+                        DifferentConfigAnswer::WriteEdits, false, "Read"}),
     [](const ::testing::TestParamInfo<WindowWriteCase>& info) { return std::string(info.param.name); });
 
 namespace {
