@@ -2589,7 +2589,7 @@ struct CalibrationButtonCase
     /// The field whose value is typed before the button; null: the button is pressed on what the window
     /// shows.
     const char* symbol;
-    /// The button of the window's row (StaticControlPanel::SEND or BURN) and its label.
+    /// The button of the window's row (StaticControlPanel::SEND, BURN or REFRESH) and its label.
     int button;
     const char* label;
     /// How the link comes to read the ECU again.
@@ -2756,6 +2756,16 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
         EXPECT_EQ(ecu.burns(), burns) << "the burn went to the other unit";
         return;
     }
+    if (row.button == StaticControlPanel::REFRESH)
+    {
+        // The held Refresh reads the ECU once it is back: its pages come again after the connection's read.
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return seen->pageReadsAtConnected >= 0 && ecu.pageReads() > seen->pageReadsAtConnected; },
+            120000))
+            << "the held " << row.label << " never read the ECU";
+        EXPECT_EQ(ecu.burns(), burns) << "a Refresh burnt";
+        return;
+    }
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
             // A Send writes the value given; a Burn with nothing typed may find nothing to write.
@@ -2803,7 +2813,10 @@ INSTANTIATE_TEST_SUITE_P(
         CalibrationButtonCase{"DialogBurnWhileTheLinkLooksAfterAPull", "Setup", "Trigger settings", nullptr,
                               StaticControlPanel::BURN, "Burn", ReadRoad::LinkLooksAfterAPull, nullptr},
         CalibrationButtonCase{"TableBurnWhileTheLinkLooksAfterAPull", "Tables", "VE Table", nullptr,
-                              StaticControlPanel::BURN, "Burn", ReadRoad::LinkLooksAfterAPull, nullptr}),
+                              StaticControlPanel::BURN, "Burn", ReadRoad::LinkLooksAfterAPull, nullptr},
+        CalibrationButtonCase{"DialogRefreshWhileTheLinkLooksAfterAPull", "Setup", "Trigger settings",
+                              nullptr, StaticControlPanel::REFRESH, "Refresh", ReadRoad::LinkLooksAfterAPull,
+                              nullptr}),
     [](const ::testing::TestParamInfo<CalibrationButtonCase>& info) { return std::string(info.param.name); });
 
 namespace {
