@@ -103,7 +103,7 @@ public:
     // UserConfigGaugeBase
     void AppendPopupMenu(wxMenu& menu) override;
     void SetEditMode(bool edit) override;
-    void b_refreshData() override { refreshData(); }
+    void b_refreshData() override { readData(); }
     void b_writeData() override { writeData(); }
     void b_burnData() override { burnData(); }
     void b_UnRegisterViewer() override;

@@ -190,21 +190,26 @@ void TbTbStaticControl::OnTool(wxCommandEvent&)
 {
     if (!m_dataMgr)
         return;
+    std::weak_ptr<bool> alive = m_alive;
+    const wxString name = m_name;
+    const auto held = [&] {
+        return TheHold() && TheHold()("Toolbar > " + name, [this, alive, name] {
+                   if (alive.lock())
+                       Run(name);
+               });
+    };
     if (m_name == "Read")
     {
-        Enable(false);
-        if (IsLinkOnline())
-            SetToolBmp(INACTIVE, true);
-        m_dataMgr->requestReadAllPage();
+        // While the link reads the ECU or looks for it again, a Read would only put back the pages last
+        // read over what the user typed since: it waits for the ECU as Write and Burn do. With the link
+        // stopped it still puts them back.
+        if (!IsLinkOnline() && m_dataMgr->writesWaitForTheRead() && held())
+            return;
+        Run(m_name);
     }
     else if (m_name == "Write" || m_name == "Burn")
     {
-        std::weak_ptr<bool> alive = m_alive;
-        const wxString name = m_name;
-        if (!TheHold() || !TheHold()("Toolbar > " + m_name, [this, alive, name] {
-                if (alive.lock())
-                    Run(name);
-            }))
+        if (!held())
             Run(m_name);
     }
 }
@@ -213,6 +218,14 @@ void TbTbStaticControl::Run(const wxString& name)
 {
     if (!m_dataMgr)
         return;
+    if (name == "Read")
+    {
+        Enable(false);
+        if (IsLinkOnline())
+            SetToolBmp(INACTIVE, true);
+        m_dataMgr->requestReadAllPage();
+        return;
+    }
     m_dataMgr->requestWriteAll();
     if (name == "Burn")
         m_dataMgr->requestBurn();

@@ -81,9 +81,10 @@ public:
     void unregisterSymbols() override;
     void SetValueIdx(int) override {}
 
-    /// Write and Burn write the ECU's pages: they go through `hold` (given the tool's whole name and the run
-    /// that does it; true when it is held for later or told refused, false when it may run now). While the
-    /// link reads the ECU or looks for it again the tools stay pressable. One for every tool.
+    /// Write and Burn write the ECU's pages, and Read while the link reads the ECU or looks for it again
+    /// reads them: they go through `hold` (given the tool's whole name and the run that does it; true when it
+    /// is held for later or told refused, false when it may run now). While the link reads the ECU or looks
+    /// for it again the tools stay pressable. One for every tool.
     using Hold = std::function<bool(const wxString& name, std::function<void()> run)>;
     static void SetHold(Hold hold);
 

@@ -542,6 +542,26 @@ std::vector<std::unique_ptr<QuorCommand>> Megatune::takeUnfinishedWrites(Operati
     return writes;
 }
 
+std::vector<wxString> Megatune::dropCommandsEndingWithTheLink()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<wxString> names;
+    for (auto it = m_commands.begin(); it != m_commands.end();)
+    {
+        const QuorCommand& command = **it;
+        const bool text =
+            dynamic_cast<const StringCommand*>(&command) || dynamic_cast<const RawCommand*>(&command);
+        if (text && !command.keepAcrossReconnect && !command.dropOnLinkLoss)
+        {
+            names.push_back(command.givenBy);
+            it = m_commands.erase(it);
+        }
+        else
+            ++it;
+    }
+    return names;
+}
+
 BurnLoss Megatune::dropWindowBurns()
 {
     const auto windowBurn = [](const std::unique_ptr<QuorCommand>& command) {

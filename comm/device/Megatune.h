@@ -129,6 +129,10 @@ public:
     /// the running operation (QuorCommand::dropOnLinkLoss) end with it: they are dropped, and `loss` (when
     /// given) counts them, unsent or sent and unanswered.
     std::vector<std::unique_ptr<QuorCommand>> takeUnfinishedWrites(OperationLoss* loss = nullptr);
+    /// The link dropped this client: the text and raw commands still queued that nothing keeps for the ECU's
+    /// return (no lock's release, no operation's store) are taken out, never to be sent; the names they
+    /// were given by, in their order (empty for one the user did not give).
+    std::vector<wxString> dropCommandsEndingWithTheLink();
     /// The link went: the burns windows gave (BurnCommand, no operation's) that the device has not confirmed
     /// are dropped, never to be sent again; how many, sent and unanswered or not yet sent.
     BurnLoss dropWindowBurns();

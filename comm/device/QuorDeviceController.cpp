@@ -1367,9 +1367,9 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
     }
 }
 
-void QuorDeviceController::keepUnfinishedWrites()
+void QuorDeviceController::keepUnfinishedWrites(const char* why)
 {
-    keepUnsentWrites(getClient());
+    keepUnsentWrites(getClient(), why);
 }
 
 void QuorDeviceController::dropOperationOfEndedLink()
@@ -1392,7 +1392,7 @@ void QuorDeviceController::dropCommandsOfEndedLink()
         return;
     // Kept for nobody: sent whenever the ECU came back, a lock would engage unannounced.
     for (const wxString& name : m_tfController->dropCommandsEndingWithTheLink())
-        tellNotSent(name, "the link to the ECU was lost before it went", false);
+        tellNotSent(name, LinkLostBeforeItWent, false);
 }
 
 void QuorDeviceController::tellNotSent(const wxString& command, const wxString& why, bool unanswered)
@@ -1451,16 +1451,35 @@ void QuorDeviceController::dropBurnsOfEndedLink()
 
 void QuorDeviceController::keepUnsentWrites(CommunicationControllerClient* replaced)
 {
+    keepUnsentWrites(replaced, LinkLostBeforeItWent);
+}
+
+void QuorDeviceController::keepUnsentWrites(CommunicationControllerClient* replaced, const char* why)
+{
     auto* client = dynamic_cast<Megatune*>(replaced);
     if (!client)
         return;
     OperationLoss loss;
     std::vector<std::unique_ptr<QuorCommand>> writes = client->takeUnfinishedWrites(&loss);
-    std::lock_guard<std::mutex> guard(m_writesLock);
-    for (auto& command : writes)
-        m_unfinishedWrites.push_back(std::move(command));
-    m_operationLoss.unsent += loss.unsent;
-    m_operationLoss.unanswered += loss.unanswered;
+    {
+        std::lock_guard<std::mutex> guard(m_writesLock);
+        for (auto& command : writes)
+            m_unfinishedWrites.push_back(std::move(command));
+        m_operationLoss.unsent += loss.unsent;
+        m_operationLoss.unanswered += loss.unanswered;
+    }
+    // Dying with the client unsaid, a lock's Send would be taken as sent; kept for a later client, it would
+    // engage whenever an ECU answered again.
+    int unnamed = 0;
+    for (const wxString& name : client->dropCommandsEndingWithTheLink())
+    {
+        if (name.empty())
+            ++unnamed;
+        else
+            tellNotSent(name, why, false);
+    }
+    if (unnamed > 0)
+        Logger::logf(LOG_MESSAGE, "%d command(s) of the link's own not sent: %s", unnamed, why);
 }
 
 size_t QuorDeviceController::getUnfinishedWriteCount() const
@@ -1892,7 +1911,7 @@ void QuorDeviceController::stop(int flags)
     m_startTimer.Stop();
     if (m_commController)
         m_commController->stop();
-    keepUnfinishedWrites();
+    keepUnfinishedWrites(LinkStoppedBeforeItWent);
     if (m_commBase)
         m_commBase->close();
     m_isWorking = false;

@@ -264,6 +264,9 @@ public:
     static constexpr const char* CommandNotSent = "CommandNotSent";
     /// Why a command goes nowhere: the link was stopped (after its failed connections, or by the user).
     static constexpr const char* LinkStopped = "the link to the ECU is stopped";
+    /// Why a command queued for the line is not sent when its link goes.
+    static constexpr const char* LinkLostBeforeItWent = "the link to the ECU was lost before it went";
+    static constexpr const char* LinkStoppedBeforeItWent = "the link to the ECU was stopped before it went";
     /// Why a command goes nowhere: the ECU's trigger-frame link could not be set up.
     static constexpr const char* TriggerFrameLinkNotSetUp = "the trigger-frame link to the ECU is not set up";
     /// GeneralEvent name of the burns windows gave that a link which went had not seen confirmed: none of
@@ -308,8 +311,9 @@ private:
     void connectInput();
     void disconnectInput();
     void setUnknownDevice();
-    /// Keeps the writes and burns the running MegaTune-style client has not carried through.
-    void keepUnfinishedWrites();
+    /// Keeps the writes and burns the running MegaTune-style client has not carried through; its other
+    /// commands still queued are told not sent, `why` (keepUnsentWrites).
+    void keepUnfinishedWrites(const char* why = LinkLostBeforeItWent);
     /// The link knows the ECU on its line (its identity was read, or a resume goes on with the ECU the link
     /// was lent from): what was given for it while the link looked for it goes, what was given for another
     /// is told not run (GUI thread).
@@ -341,6 +345,9 @@ private:
     /// Keeps the writes and burns `replaced` (a MegaTune-style client) has not carried through, for the
     /// next MegaTune-style client on this link.
     void keepUnsentWrites(CommunicationControllerClient* replaced) override;
+    /// The same, the text and raw commands it still queues (a lock's Send) told not sent `why`: none of them
+    /// goes out later on another connection.
+    void keepUnsentWrites(CommunicationControllerClient* replaced, const char* why);
     void runModeSelector(ECUInfo::EcuMode source, ECUInfo::EcuMode target, const std::vector<int>& rates);
 
     /// Cuts the link's worker, still blocked in the port at the destruction, off from this controller, tells

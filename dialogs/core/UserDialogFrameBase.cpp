@@ -208,7 +208,7 @@ bool UserDialogFrameBase::runHotKey(HotKey action)
         return false;
     case READ:
         if (c)
-            c->refreshData();
+            c->readData();
         return true;
     case SEND:
         if (c)

@@ -129,6 +129,7 @@ protected:
         int disconnected = 0;
         long writesAtConnected = -1;
         long burnsAtConnected = -1;
+        int pageReadsAtConnected = -1;
         bool watching = false;
     };
 
@@ -152,6 +153,7 @@ protected:
             {
                 seen->writesAtConnected = simulated->writesApplied();
                 seen->burnsAtConnected = simulated->burns();
+                seen->pageReadsAtConnected = simulated->pageReads();
             }
         });
         faults.pauseMs = 0;
@@ -2596,7 +2598,7 @@ struct CalibrationButtonCase
     /// The field whose value is typed before the button; null: the button is pressed on what the window
     /// shows.
     const char* symbol;
-    /// The button of the window's row (StaticControlPanel::SEND or BURN) and its label.
+    /// The button of the window's row (StaticControlPanel::SEND, BURN or REFRESH) and its label.
     int button;
     const char* label;
     /// How the link comes to read the ECU again.
@@ -2763,6 +2765,16 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
         EXPECT_EQ(ecu.burns(), burns) << "the burn went to the other unit";
         return;
     }
+    if (row.button == StaticControlPanel::REFRESH)
+    {
+        // The held Refresh reads the ECU once it is back: its pages come again after the connection's read.
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return seen->pageReadsAtConnected >= 0 && ecu.pageReads() > seen->pageReadsAtConnected; },
+            120000))
+            << "the held " << row.label << " never read the ECU";
+        EXPECT_EQ(ecu.burns(), burns) << "a Refresh burnt";
+        return;
+    }
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
             // A Send writes the value given; a Burn with nothing typed may find nothing to write.
@@ -2810,7 +2822,10 @@ INSTANTIATE_TEST_SUITE_P(
         CalibrationButtonCase{"DialogBurnWhileTheLinkLooksAfterAPull", "Setup", "Trigger settings", nullptr,
                               StaticControlPanel::BURN, "Burn", ReadRoad::LinkLooksAfterAPull, nullptr},
         CalibrationButtonCase{"TableBurnWhileTheLinkLooksAfterAPull", "Tables", "VE Table", nullptr,
-                              StaticControlPanel::BURN, "Burn", ReadRoad::LinkLooksAfterAPull, nullptr}),
+                              StaticControlPanel::BURN, "Burn", ReadRoad::LinkLooksAfterAPull, nullptr},
+        CalibrationButtonCase{"DialogRefreshWhileTheLinkLooksAfterAPull", "Setup", "Trigger settings",
+                              nullptr, StaticControlPanel::REFRESH, "Refresh", ReadRoad::LinkLooksAfterAPull,
+                              nullptr}),
     [](const ::testing::TestParamInfo<CalibrationButtonCase>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -2836,8 +2851,8 @@ struct WindowWriteCase
     /// While the link looks after a pull: the bound of what waits for the ECU ends (its minute, and ten
     /// seconds more) before the unit comes.
     bool boundEnds = false;
-    /// The toolbar's tool ("Write" or "Burn") pressed after the cell, put on the toolbar as a user adds it;
-    /// null: none.
+    /// The toolbar's tool ("Read", "Write" or "Burn") pressed after the cell, put on the toolbar as a user
+    /// adds it; null: none.
     const char* toolbar = nullptr;
     /// The cable goes for good during the read, and the bound of what waits for the ECU ends.
     bool cableGoesForGood = false;
@@ -3166,6 +3181,13 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         EXPECT_EQ(ecu.burns(), burns + 1);
         EXPECT_EQ(ecu.unburntBytes(), 0u) << "the cell is in the ECU's RAM only";
     }
+    else if (row.toolbar && wxString(row.toolbar) == "Read")
+    {
+        // The held Read reads the ECU once it is back: its pages come again after the connection's read.
+        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageReads() > seen->pageReadsAtConnected; }, 60000))
+            << "the held Toolbar > Read never read the ECU";
+        EXPECT_EQ(ecu.burns(), burns) << "a Read burnt";
+    }
     else if (row.toolbar)
         EXPECT_EQ(ecu.burns(), burns) << "a Write burnt";
     EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
@@ -3200,7 +3222,10 @@ INSTANTIATE_TEST_SUITE_P(
                         DifferentConfigAnswer::WriteEdits, false, "Burn"},
         WindowWriteCase{"VeCellAndToolbarWriteWhileTheLinkLooksAfterAPullAndTheSameUnitComesBack",
                         Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr,
-                        DifferentConfigAnswer::WriteEdits, false, "Write"}),
+                        DifferentConfigAnswer::WriteEdits, false, "Write"},
+        WindowWriteCase{"VeCellAndToolbarReadWhileTheLinkLooksAfterAPullAndTheSameUnitComesBack",
+                        Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr,
+                        DifferentConfigAnswer::WriteEdits, false, "Read"}),
     [](const ::testing::TestParamInfo<WindowWriteCase>& info) { return std::string(info.param.name); });
 
 namespace {

@@ -38,9 +38,11 @@ public:
              [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { conditions.push_back(e.GetId()); });
         Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
+            wxVariantHash values = e.GetValues();
+            if (e.GetString() == QuorDeviceController::CommandNotSent)
+                notSent.push_back(values["command"].GetString() + ": " + values["reason"].GetString());
             if (e.GetString() != QuorDeviceController::BurnsNotConfirmed)
                 return;
-            wxVariantHash values = e.GetValues();
             burnsUnsent += values["unsent"].GetLong();
             burnsUnanswered += values["unanswered"].GetLong();
         });
@@ -59,6 +61,8 @@ public:
     std::vector<int> events;
     std::vector<int> packets;
     std::vector<int> conditions;
+    /// The commands the link told not sent (CommandNotSent): "name: reason".
+    std::vector<wxString> notSent;
     /// The burns the link told it dropped unconfirmed as it ended (BurnsNotConfirmed), by kind.
     long burnsUnsent = 0;
     long burnsUnanswered = 0;
@@ -639,3 +643,126 @@ TEST_F(EndToEnd, SplitLateAndDamagedAnswersDoNotStopTheStream)
     EXPECT_TRUE(m_controller->isConnected());
     EXPECT_EQ(m_app.count(RT_CRC_ERROR), 1);
 }
+
+namespace {
+
+/// How the link goes while a lock's Send waits in its queue.
+enum class LinkGoes
+{
+    CablePulledAndTheSameUnitBack,
+    EcuSilentAndThenAnsweringAgain,
+    Stopped,
+};
+
+struct QueuedSendCase
+{
+    const char* name;
+    LinkGoes goes;
+    /// The words it is told in, after its name.
+    const char* why;
+};
+
+class QueuedLockSend : public EndToEnd, public ::testing::WithParamInterface<QueuedSendCase>
+{
+};
+
+const OperationUnit LockSend{SimK7Ecu::SerialText, "Tools > Ignition Lock > Send"};
+
+std::unique_ptr<StringCommand> lockText(unsigned value, bool release)
+{
+    auto command = LockSend.make<StringCommand>(wxString::Format("Manmda%02Xmbye", value), 0, false);
+    command->keepAcrossReconnect = release;
+    return command;
+}
+
+} // namespace
+
+// On the MegaTune link at the line's own pace, a lock's Send waits in the link's queue behind a realtime
+// answer frozen part-way, and a release behind it, when the link goes: the Send is told not sent once, with
+// why, and no ECU ever takes it, while the release is kept and goes to the same ECU on its return. A Send
+// given once the ECU is back reaches it, after the release and with nothing of the first before it.
+TEST_P(QueuedLockSend, IsToldNotSentOnceAndNeverReachesTheEcuAfterTheLinkGoes)
+{
+    const QueuedSendCase& row = GetParam();
+    m_ecu.setByteTimed(true);
+    ASSERT_NO_FATAL_FAILURE(connectAt57600());
+    m_controller->enableRealtime();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(READ_SENSORS) >= 5; }, 10000)) << "no live data";
+    // A record stops after its first bytes: the link owes the rest, so nothing queued behind it leaves.
+    m_ecu.faults().stallMs = 0;
+    m_ecu.faults().stallAfter = 10;
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.faults().frozen.load(); }, 20000))
+        << "no record stopped part-way";
+    const size_t locksBefore = m_ecu.lockCommands().size();
+    m_controller->request(lockText(0x0A, false));
+    m_controller->request(lockText(0x00, true));
+    EXPECT_EQ(m_controller->getQueuedCommandCount(), 2u) << "the Send did not wait in the link's queue";
+
+    const int down = countOf(QDC_EVENT_DEVICE_DISCONNECTED);
+    switch (row.goes)
+    {
+    case LinkGoes::CablePulledAndTheSameUnitBack:
+        m_ecu.pullCable();
+        break;
+    case LinkGoes::EcuSilentAndThenAnsweringAgain:
+        break;
+    case LinkGoes::Stopped:
+        m_controller->stop(0);
+        break;
+    }
+    const wxString told = wxString(LockSend.givenBy()) + ": " + row.why;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return std::find(m_app.notSent.begin(), m_app.notSent.end(), told) != m_app.notSent.end(); },
+        60000))
+        << "not told: " << (m_app.notSent.empty() ? wxString("nothing") : m_app.notSent.back());
+
+    m_ecu.faults().frozen = false;
+    switch (row.goes)
+    {
+    case LinkGoes::CablePulledAndTheSameUnitBack:
+        ASSERT_TRUE(m_ecu.plugCable());
+        link();
+        break;
+    case LinkGoes::EcuSilentAndThenAnsweringAgain:
+        ASSERT_TRUE(runEventLoopUntil([&] { return countOf(QDC_EVENT_DEVICE_DISCONNECTED) > down; }, 60000))
+            << "the silent ECU was not taken as gone";
+        break;
+    case LinkGoes::Stopped:
+        m_controller->start(m_config, 0);
+        break;
+    }
+    const int connected = countOf(QDC_EVENT_DEVICE_CONNECTED) + countOf(QDC_EVENT_DEVICE_RECONNECTED);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return countOf(QDC_EVENT_DEVICE_CONNECTED) + countOf(QDC_EVENT_DEVICE_RECONNECTED) > connected ||
+                   m_controller->isConnected();
+        },
+        60000))
+        << "the ECU was not connected again";
+    m_controller->request(lockText(0x05, false));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            const std::vector<std::string> locks = m_ecu.lockCommands();
+            return std::find(locks.begin() + static_cast<long>(locksBefore), locks.end(), "mda05") !=
+                   locks.end();
+        },
+        60000))
+        << "a Send given after the return never reached the ECU";
+    const std::vector<std::string> locks = m_ecu.lockCommands();
+    const std::vector<std::string> taken(locks.begin() + static_cast<long>(locksBefore), locks.end());
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "mda0A"), 0) << "the Send told not sent reached the ECU";
+    if (row.goes != LinkGoes::Stopped)
+        EXPECT_EQ(taken, (std::vector<std::string>{"mda00", "mda05"})) << "the release was not kept";
+    EXPECT_EQ(std::count(m_app.notSent.begin(), m_app.notSent.end(), told), 1);
+    EXPECT_EQ(m_app.notSent.size(), 1u) << m_app.notSent.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, QueuedLockSend,
+    ::testing::Values(
+        QueuedSendCase{"CablePulledAndTheSameUnitBack", LinkGoes::CablePulledAndTheSameUnitBack,
+                       "the link to the ECU was lost before it went"},
+        QueuedSendCase{"EcuSilentAndThenAnsweringAgain", LinkGoes::EcuSilentAndThenAnsweringAgain,
+                       "the link to the ECU was lost before it went"},
+        QueuedSendCase{"Stopped", LinkGoes::Stopped, "the link to the ECU was stopped before it went"}),
+    [](const ::testing::TestParamInfo<QueuedSendCase>& info) { return std::string(info.param.name); });

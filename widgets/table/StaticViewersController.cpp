@@ -68,6 +68,14 @@ void StaticViewersController::refreshData()
         m_dataMgr->requestReadPage();
 }
 
+void StaticViewersController::readData()
+{
+    if (m_dataMgr && !m_dataMgr->m_online && m_dataMgr->writesWaitForTheRead() &&
+        heldWhileTheEcuIsRead("Refresh", [this] { refreshData(); }))
+        return;
+    refreshData();
+}
+
 bool StaticViewersController::heldWhileTheEcuIsRead(const wxString& button, std::function<void()> run)
 {
     std::weak_ptr<bool> alive = m_alive;
@@ -252,7 +260,7 @@ void StaticControlPanel::onButton(int bit)
     case REFRESH:
         // Pressed once until the manager has something new to show.
         enableButton(REFRESH, false);
-        m_client->refreshData();
+        m_client->readData();
         break;
     case SEND:
         m_client->writeData();

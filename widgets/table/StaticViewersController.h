@@ -52,6 +52,9 @@ public:
     const std::vector<STDataViewerBase*>& getViewers() const { return m_viewers; }
 
     virtual void refreshData();
+    /// The user's Read (the Refresh button, its key): refreshData, or while the link reads the ECU or looks
+    /// for it again, held as Send and Burn are, so that the pages last read do not replace what was typed.
+    void readData();
     /// Online only: the whole image with the write-all preference, else every viewer's model and writes.
     virtual void writeData();
     /// Online only: writeData, then a burn request.

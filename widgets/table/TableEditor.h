@@ -38,7 +38,7 @@ public:
     wxString findTableNameByTitle(const wxString& text) const;
     void SetFocusParentSinker(FocusParentSinkerBase* sinker) { m_focusParentSinker = sinker; }
 
-    void b_refreshData() override { refreshData(); }
+    void b_refreshData() override { readData(); }
     void b_writeData() override { writeData(); }
     void b_burnData() override { burnData(); }
     void b_showTable3D() override { showTable3D(); }

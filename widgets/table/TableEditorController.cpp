@@ -427,7 +427,7 @@ void TableEditorController::HandleTableEvent(int kind, int row, int col, double 
         m_owner->burnData();
         break;
     case TableEditorEvent::REFRESH_REQUESTED:
-        m_owner->refreshData();
+        m_owner->readData();
         break;
     case TableEditorEvent::REMAP_REQUESTED:
         showRemapDialog();
