@@ -234,7 +234,7 @@ TriggerLogControllerMan::~TriggerLogControllerMan()
     // A port whose call blocks beyond the bound holds the reader's pass: the window goes without waiting for
     // it (the reader stays the link's client, and its reports find no one), and the user is told.
     auto* reader = dynamic_cast<TriggerLogReader*>(m_deviceController->getClient());
-    if (reader && !WorkerWait::workerEnded(m_deviceController))
+    if (reader && !m_abandoned && !WorkerWait::workerEnded(m_deviceController))
     {
         const unsigned before = reader->stopsDone();
         reader->stop();
@@ -330,6 +330,15 @@ void TriggerLogControllerMan::stop()
     Logger::log(LOG_MESSAGE, "Cannot cast client to TriggerLogReader!");
     if (!m_reader)
         m_stopPending = true;
+}
+
+void TriggerLogControllerMan::abandon()
+{
+    m_abandoned = true;
+    m_stopPending = false;
+    m_pendingBaudRate = -1;
+    if (auto* reader = dynamic_cast<TriggerLogReader*>(m_deviceController->getClient()))
+        reader->stop();
 }
 
 void TriggerLogControllerMan::changeBaudrate(int baudRate, wxEvtHandler* doneHandler)

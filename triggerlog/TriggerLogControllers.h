@@ -91,6 +91,9 @@ public:
 
     void start() override;
     void stop() override;
+    /// The recording's link went under it: the ECU's logger is asked to stop, for the unit it was started on
+    /// only, and the end waits for no pass of the reader (the port may be gone).
+    void abandon();
     void changeBaudrate(int baudRate, wxEvtHandler* doneHandler) override;
     void responseToStop(const GeneralEvent& event) override;
     void responseToBadPassword(const GeneralEvent& event) override;
@@ -120,6 +123,7 @@ private:
     // baud change waits for the reader.
     bool m_stopPending = false;
     int m_pendingBaudRate = -1;
+    bool m_abandoned = false;
 
     static std::atomic<int> s_stopBoundMs;
 };

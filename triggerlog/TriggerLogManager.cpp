@@ -189,6 +189,10 @@ void TriggerLogManager::start()
         }
         deleteController();
     }
+    // Given now, by the window's Start, for the ECU on the line now (or the command's, when one gives it).
+    m_unit = m_deviceController->unitGivenNow(RecordName);
+    m_framesTaken = 0;
+    m_endedByItsLink = false;
     if (m_deviceController->getDeviceMode() == ECUInfo::MODE_TRIGGER_FRAME)
     {
         TriggerFrameController* tf = triggerFrameControllerOf(m_deviceController);
@@ -198,18 +202,13 @@ void TriggerLogManager::start()
                                    "trigger-frame controller");
             return;
         }
-        // Given now, by the window's Start, for the ECU on the line now (or the command's, when one gives
-        // it).
-        m_unit = m_deviceController->unitGivenNow(RecordName);
-        m_framesTaken = 0;
-        m_endedByItsLink = false;
         m_controller = new TriggerLogControllerTF(tf, this, m_unit);
-        m_linkWatch.Start(LINK_WATCH_MS);
     }
     else
     {
         m_controller = new TriggerLogControllerMan(m_deviceController);
     }
+    m_linkWatch.Start(LINK_WATCH_MS);
     m_controller->start();
     connectRaw(true);
 
@@ -233,8 +232,7 @@ void TriggerLogManager::start()
 
 void TriggerLogManager::watchLink()
 {
-    auto* recording = dynamic_cast<TriggerLogControllerTF*>(m_controller);
-    if (!recording || !m_deviceController)
+    if (!m_controller || !m_deviceController)
     {
         m_linkWatch.Stop();
         return;
@@ -243,7 +241,10 @@ void TriggerLogManager::watchLink()
     // looks for one.
     const wxString answers = m_deviceController->unitGivenNow(RecordName).unit();
     wxString why;
-    if (!m_deviceController->isConnected())
+    // The menu-mode reader holds the port itself, outside the link's own connection: its loss is the port's.
+    CommunicationBase* port = m_deviceController->getCommunicationBase();
+    const bool lost = isManController() ? !port || !port->IsOpen() : !m_deviceController->isConnected();
+    if (lost)
         why = "the link to the ECU was lost";
     else if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
         why = OperationEnd::anotherEcuAnswers(answers, m_unit.unit());
@@ -252,8 +253,15 @@ void TriggerLogManager::watchLink()
     m_linkWatch.Stop();
     m_endedByItsLink = true;
     connectRaw(false);
-    recording->abandon();
+    if (auto* recording = dynamic_cast<TriggerLogControllerTF*>(m_controller))
+        recording->abandon();
+    else if (auto* menu = dynamic_cast<TriggerLogControllerMan*>(m_controller))
+        menu->abandon();
+    const bool menu = isManController();
     deleteController();
+    // The menu-mode recording had taken the link from its own traffic: it goes back to finding its ECU.
+    if (menu)
+        m_deviceController->start(0);
     why += wxString::Format(" after %ld trigger frames", m_framesTaken);
     wxString kept = "nothing was saved";
     if (m_file.IsOpened())

@@ -1,7 +1,7 @@
-// A trigger-log recording on the trigger-frame link whose link goes under it, against the simulated ECU
-// on a pty: the cable pulled for good, pulled and plugged again with the same unit, or with another unit,
-// before the first frame came or part-way. Each time the recording ends within its own bound, once, in
-// one box that names the command and the reason, with no switch of it sent to the unit that came.
+// A trigger-log recording on the trigger-frame link or the menu-mode link whose link goes under it, against
+// the simulated ECU on a pty: the cable pulled for good, pulled and plugged again with the same unit, or with
+// another unit, before the first frame came or part-way. Each time the recording ends within its own bound,
+// once, in one box that names the command and the reason, with no switch of it sent to the unit that came.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/TriggerFrame.h"
@@ -13,6 +13,7 @@
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimTriggerWheel.h"
 #include "tests/support/TempDir.h"
+#include "triggerlog/TriggerLogControllers.h"
 #include "triggerlog/TriggerLogManager.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ struct CutCase
     Cut cut;
     /// Cut after the first frames were taken (else before any came).
     bool partWay;
+    /// Recorded over the menu-mode link (else the trigger-frame link).
+    bool menu = false;
 };
 
 /// The boxes the user is shown, and the commands the link told not run.
@@ -78,7 +81,7 @@ protected:
         DirHelper::SetPath(DH_CONFIG, m_dir.path());
         DirHelper::SetPath(DH_WORKDIR, m_dir.path());
         addTestPages(m_ecu);
-        m_ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+        m_ecu.setMode(GetParam().menu ? SimK7Ecu::MAN : SimK7Ecu::TRIGGER_FRAME);
         m_ecu.setBaudRate(57600);
         m_wheel.spark = true;
         m_ecu.setTriggerLogStream(m_wheel.stream(4));
@@ -113,8 +116,18 @@ protected:
             },
             60000);
     }
+    /// The recording's switches of the ECU's logger that reached the unit on the line now.
     long switchesTakenBy(const std::string& unit) const
     {
+        if (GetParam().menu)
+        {
+            const std::vector<unsigned char> bytes = m_ecu.receivedOn(m_ecu.connection());
+            const std::string line(bytes.begin(), bytes.end());
+            long switches = 0;
+            for (size_t at = line.find("mde"); at != std::string::npos; at = line.find("mde", at + 1))
+                ++switches;
+            return switches;
+        }
         const std::vector<int> types = m_ecu.triggerFrameTypesOf(unit);
         return std::count(types.begin(), types.end(), int(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND));
     }
@@ -147,6 +160,7 @@ TEST_P(RecordingCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     if (!row.partWay)
         m_ecu.faults().frozen = true;
     m_manager->handleButtons(TriggerLogManager::BUTTON_START);
+    ASSERT_EQ(dynamic_cast<TriggerLogControllerMan*>(m_manager->getController()) != nullptr, row.menu);
     if (row.partWay)
         ASSERT_TRUE(runEventLoopUntil([&] { return m_manager->m_triggerLog->m_rawData.size() > 64; }, 30000))
             << "no trigger frames came";
@@ -159,7 +173,8 @@ TEST_P(RecordingCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     {
         ASSERT_TRUE(row.cut == Cut::AnotherUnit ? m_ecu.plugCable(OtherUnit) : m_ecu.plugCable());
         ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-        ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
+        if (!row.menu)
+            ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
     }
     // Long enough for anything queued behind the link's own to leave, or a second end to be told.
     runEventLoopFor(1500);
@@ -180,11 +195,11 @@ TEST_P(RecordingCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     EXPECT_EQ(m_manager->getController(), nullptr) << "the recording goes on";
     if (row.cut == Cut::AnotherUnit)
         EXPECT_EQ(switchesTakenBy(OtherUnit), 0) << "the unit that came took a switch of the recording";
-    if (row.cut == Cut::SameUnitBack)
+    if (row.cut == Cut::SameUnitBack && !row.menu)
         // Its logger ran on through the pulled cable: the recording's switch-off reached it once it was back.
         EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.triggerLogStops() > 0; }, 30000))
             << "the ECU's logger was left on";
-    if (row.cut != Cut::ForGood)
+    if (row.cut != Cut::ForGood && !row.menu)
     {
         // The link is the program's again: a new Start records from whichever ECU answers now.
         const int starts = m_ecu.triggerLogStarts();
@@ -203,6 +218,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"SameUnitBackPartWay", Cut::SameUnitBack, true},
                       CutCase{"AnotherUnitBeforeTheFirstFrame", Cut::AnotherUnit, false},
                       CutCase{"AnotherUnitPartWay", Cut::AnotherUnit, true}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuCuts, RecordingCut,
+    ::testing::Values(CutCase{"ForGoodBeforeTheFirstFrame", Cut::ForGood, false, true},
+                      CutCase{"ForGoodPartWay", Cut::ForGood, true, true},
+                      CutCase{"SameUnitBackBeforeTheFirstFrame", Cut::SameUnitBack, false, true},
+                      CutCase{"SameUnitBackPartWay", Cut::SameUnitBack, true, true},
+                      CutCase{"AnotherUnitBeforeTheFirstFrame", Cut::AnotherUnit, false, true},
+                      CutCase{"AnotherUnitPartWay", Cut::AnotherUnit, true, true}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 } // namespace recording_cut
