@@ -330,6 +330,10 @@ TEST(TriggerFrameFirmwareInfo, DetailsFillTheIdentityAndTheSignatureCompletesIt)
     handler.onReceiveTriggerFrame(frameOf({0x72}));
     handler.onReceiveTriggerFrame(detail("2011-11-24 15:15", 2));
     EXPECT_TRUE(owner.names().empty());
+    // A signature before the serial number (an earlier read's answer) completes nothing.
+    handler.onReceiveTriggerFrame(detail("QuorK7 board, 1.2.38\xE9", 4));
+    EXPECT_TRUE(owner.ofType(wxEVT_GENERAL).empty()) << "an identity without its serial number";
+    handler.onReceiveTriggerFrame(detail("v1.1_u482913", 3));
     handler.onReceiveTriggerFrame(detail("QuorK7 board, 1.2.38\xE9", 4));
     handler.onReceiveTriggerFrame(detail("QUOR v1.1.98", 5));
     const auto events = owner.ofType(wxEVT_GENERAL);
@@ -339,6 +343,7 @@ TEST(TriggerFrameFirmwareInfo, DetailsFillTheIdentityAndTheSignatureCompletesIt)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getFirmwareVersionText(), "1.2.38");
     EXPECT_EQ(info->getCompilationTime(), "2011-11-24 15:15");
+    EXPECT_EQ(info->getSerialNumber(), "v1.1_u482913");
     EXPECT_EQ(FirmwareInfoHandler::getDataAsString(*detail("\xE9", 4)), wxString(wxUniChar(0xE9)));
 }
 

@@ -969,6 +969,11 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
     }
     if (type == EcuDetailsRequest)
     {
+        if (m_faults.unansweredDetails > 0)
+        {
+            --m_faults.unansweredDetails;
+            return;
+        }
         if (n < 2)
         {
             errorFrame(out, DetailsNoSubtype);

@@ -63,7 +63,11 @@ public:
         std::atomic<int> dropBytes{0};       ///< the next N answers lose one byte each
         std::atomic<bool> noise{false};      ///< random bytes on the line every few milliseconds
         std::atomic<bool> silent{false};     ///< nothing is answered
-        std::atomic<int> lateMs{0};          ///< every answer waits this long
+        /// The next N requests for an ECU detail (serial number, signature, ...) in trigger-frame mode go
+        /// unanswered, a request the host sends again counted again: as an ECU found at a line it does not
+        /// hear well.
+        std::atomic<int> unansweredDetails{0};
+        std::atomic<int> lateMs{0}; ///< every answer waits this long
         /// The next realtime record stops after this many of its bytes (-1: none)...
         std::atomic<int> stallAfter{-1};
         /// ...for this many milliseconds; 0 freezes the output there (see `frozen`).

@@ -58,8 +58,11 @@ class Side : public wxEvtHandler
 public:
     Side()
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
-             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
+            events.push_back(e.GetId());
+            if (e.GetId() == QDC_EVENT_DEVICE_CONNECTED || e.GetId() == QDC_EVENT_DEVICE_RECONNECTED)
+                serials.push_back(e.getDeviceInfo().m_firmwareInfo.getSerialNumber());
+        });
         Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
             if (e.GetString() == QuorDeviceController::CommandNotRun)
                 ++notRun;
@@ -70,6 +73,8 @@ public:
     long count(int id) const { return std::count(events.begin(), events.end(), id); }
     std::vector<int> events;
     std::vector<wxString> ended;
+    /// The serial number each connection named, in order.
+    std::vector<wxString> serials;
     int notRun = 0;
 };
 
@@ -229,5 +234,62 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"AnotherUnitBeforeTheFirstFrame", Cut::AnotherUnit, false, true},
                       CutCase{"AnotherUnitPartWay", Cut::AnotherUnit, true, true}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// At 19200, the same ECU back with its logger still streaming: the first identity read after the replug
+/// ends unanswered (as at a wrong rate), the next one is answered. It is found again with the serial number
+/// it has.
+class RecordingCutAtTheSlowRate : public RecordingCut
+{
+protected:
+    RecordingCutAtTheSlowRate()
+    {
+        m_ecu.setBaudRate(19200);
+        m_config.serialBaudrate = 19200;
+        m_config.preferredBaudrate = 19200;
+        m_config.useFixedBaudrate = false;
+    }
+};
+
+} // namespace
+
+TEST_F(RecordingCutAtTheSlowRate, TheSameUnitBackIsFoundWithItsSerialNumber)
+{
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    ASSERT_EQ(m_side.serials.size(), 1u);
+    const wxString serial = m_side.serials.front();
+    ASSERT_FALSE(serial.empty());
+
+    m_manager = std::make_unique<TriggerLogManager>(m_controller.get(), wxString(), &m_side);
+    ASSERT_TRUE(m_manager->m_ready);
+    m_manager->handleButtons(TriggerLogManager::BUTTON_START);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_manager->m_triggerLog->m_rawData.size() > 64; }, 30000))
+        << "no trigger frames came";
+    m_ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 30000)) << "the end was not told";
+    const long lost = m_side.count(QDC_EVENT_DEVICE_DISCONNECTED);
+    // The first identity read after the replug asks for the serial number three times, unanswered.
+    m_ecu.faults().unansweredDetails = 3;
+    ASSERT_TRUE(m_ecu.plugCable());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_side.count(QDC_EVENT_DEVICE_DISCONNECTED) > lost; }, 60000))
+        << "the unanswered identity read did not end";
+    ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
+
+    // Taken for an ECU without a serial number even for a moment, it was synced as a new one, and what
+    // waited for the same ECU was dropped.
+    EXPECT_EQ(m_side.count(QDC_EVENT_DEVICE_FIRMWAREDATA_SYNCING), 1)
+        << "the same unit was read as a new one";
+    ASSERT_EQ(m_side.serials.size(), 2u);
+    EXPECT_EQ(m_side.serials.back(), serial) << "the unit back was taken for one without its serial number";
+    EXPECT_EQ(m_side.count(QDC_EVENT_DEVICE_RECONNECTED), 1) << "the same unit was taken for another";
+    EXPECT_EQ(m_controller->getFirmwareInfo().getSerialNumber(), serial);
+}
 
 } // namespace recording_cut

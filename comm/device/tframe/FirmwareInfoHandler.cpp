@@ -100,6 +100,7 @@ void FirmwareInfoHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
     case 3:
         logGreen("SERIAL_NUMBER: >" + text + "<");
         m_info.setSerialNumber(text);
+        m_serialCame = true;
         break;
     case 2:
         logGreen("COMPILATION_TIME: >" + text + "<");
@@ -112,7 +113,13 @@ void FirmwareInfoHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
     case 4:
         logGreen("SIGNATURE: >" + text + "<");
         applyFirmwareSignature(m_info, text, false);
-        sendFirmwareInfoFetchedEvent();
+        // Requests of an identity read that ended unanswered (the ECU taken at a wrong rate) may still lead
+        // the queue, its signature answered before this read's serial number: an identity without it would
+        // take the same ECU for an unnamed one. This read's own signature follows its serial number.
+        if (m_serialCame)
+            sendFirmwareInfoFetchedEvent();
+        else
+            logGreen("SIGNATURE before the serial number: the identity waits for it");
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 // The identity of an ECU in trigger-frame mode: asks for its four ECU details and posts the filled
-// FirmwareInfo as "FirmwareInfoFetched" once the signature, asked for last, has arrived.
+// FirmwareInfo as "FirmwareInfoFetched" once the signature, asked for last, has arrived after the serial
+// number.
 #pragma once
 
 #include "comm/packets/TriggerFrame.h"
@@ -38,6 +39,8 @@ private:
     TriggerFrameCommunicationController* m_queue;
     wxEvtHandler* m_receiver;
     FirmwareInfo m_info;
+    /// The serial number was answered since this handler asked for it.
+    bool m_serialCame = false;
 };
 
 /// Applies a signature text: options, then the version the text names ("1.2.3" or "1.2.38").

@@ -116,6 +116,17 @@ bool SynchronousHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
                          sramAddress(*frame), sramAddress(*m_pending.front().frame));
             return false;
         }
+        if (type == TriggerFrameEx::READ_ECU_DETAILS_RESPONSE &&
+            errorFamily(*frame) != errorFamily(*m_pending.front().frame))
+        {
+            // The detail asked goes just before the type in both: an answer for another detail answers a
+            // request sent before (one asked again after a late answer, which then came twice). Taken as
+            // this one's answer, the answers after it would each meet the request before theirs, and the
+            // last one none: the identity read would wait for good.
+            Logger::logf(LOG_MESSAGE, "ECU detail %d answered while %d is asked: an earlier answer, dropped",
+                         errorFamily(*frame), errorFamily(*m_pending.front().frame));
+            return false;
+        }
         m_lastAnswered = m_pending.front().frame;
         m_pending.pop_front();
         const IntArray& body = frame->getData();
