@@ -81,12 +81,14 @@ public:
 class RecordingCut : public ::testing::TestWithParam<CutCase>
 {
 protected:
-    RecordingCut() : m_presenting(m_boxes)
+    RecordingCut() : RecordingCut(GetParam().menu) {}
+    /// `menu`: the ECU on the menu-mode (text) link, else on the trigger-frame link.
+    explicit RecordingCut(bool menu) : m_menu(menu), m_presenting(m_boxes)
     {
         DirHelper::SetPath(DH_CONFIG, m_dir.path());
         DirHelper::SetPath(DH_WORKDIR, m_dir.path());
         addTestPages(m_ecu);
-        m_ecu.setMode(GetParam().menu ? SimK7Ecu::MAN : SimK7Ecu::TRIGGER_FRAME);
+        m_ecu.setMode(m_menu ? SimK7Ecu::MAN : SimK7Ecu::TRIGGER_FRAME);
         m_ecu.setBaudRate(57600);
         m_wheel.spark = true;
         m_ecu.setTriggerLogStream(m_wheel.stream(4));
@@ -124,7 +126,7 @@ protected:
     /// The recording's switches of the ECU's logger that reached the unit on the line now.
     long switchesTakenBy(const std::string& unit) const
     {
-        if (GetParam().menu)
+        if (m_menu)
         {
             const std::vector<unsigned char> bytes = m_ecu.receivedOn(m_ecu.connection());
             const std::string line(bytes.begin(), bytes.end());
@@ -137,6 +139,7 @@ protected:
         return std::count(types.begin(), types.end(), int(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND));
     }
 
+    const bool m_menu;
     DirHelper::Scope m_scope;
     TempDir m_dir;
     Boxes m_boxes;
@@ -243,7 +246,7 @@ namespace {
 class RecordingCutAtTheSlowRate : public RecordingCut
 {
 protected:
-    RecordingCutAtTheSlowRate()
+    RecordingCutAtTheSlowRate() : RecordingCut(false)
     {
         m_ecu.setBaudRate(19200);
         m_config.serialBaudrate = 19200;
