@@ -4,11 +4,12 @@
 // saved is saved back byte for byte when it is read and saved again, and a file of sound lines (each one
 // a group, a comment or an entry the reader keeps, ended by a line feed) is saved back as it was; one that
 // names a group again is told by both its lines, kept aside once as it was and saved as the box told, the
-// lines under the group gathered. A wide text (its mark and its text read by the harness's own decoding,
-// fuzzwide) is judged as its text: one of sound lines is told as read whole and converted, kept aside once
-// as it was and saved as its text in UTF-8; one that is no text of its mark's encoding is refused and left as
-// it is. The settings file as the main settings of the program gives the AIM port's settings: a port stored
-// there is the port read.
+// lines under the group gathered; one that gives a key twice in one group is told by both its lines and
+// saved with both. A wide text (its mark and its text read by the harness's own decoding, fuzzwide) is
+// judged as its text: one of sound lines is told as read whole and converted (or, with a key given twice, as
+// converted and by that key's lines), kept aside once as it was and saved as its text in UTF-8; one that is
+// no text of its mark's encoding is refused and left as it is. The settings file as the main settings of the
+// program gives the AIM port's settings: a port stored there is the port read.
 #include "common/DirHelper.h"
 #include "common/Logger.h"
 #include "config/ConfigFile.h"
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -126,6 +128,56 @@ std::string gathered(const std::string& bytes, bool& plain, NamedAgain& namedAga
     for (const std::string& section : sections)
         out += section;
     return out;
+}
+
+/// The first key a file gives again within one group, as the reader matches keys and groups (whatever their
+/// case, without the blanks around them): the line giving it first and the line giving it again (from 1),
+/// and the key. `again` 0 when none is given twice; `kept` when either names a key the reader keeps from
+/// changes ("!key"), which it tells in words of its own.
+struct KeyAgain
+{
+    int first = 0, again = 0;
+    std::string key;
+    bool kept = false;
+};
+
+KeyAgain keyGivenAgain(const std::string& bytes)
+{
+    const auto folded = [](std::string text) {
+        for (char& c : text)
+            c = char(tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    struct Given
+    {
+        int line;
+        bool kept;
+    };
+    std::map<std::string, std::map<std::string, Given>> groups;
+    std::string group;
+    int number = 0;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);)
+    {
+        ++number;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == ';' || line[first] == '#')
+            continue;
+        if (line[first] == '[')
+        {
+            group = folded(line.substr(first, line.find(']', first) - first));
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == first)
+            continue;
+        const std::string key = line.substr(first, line.find_last_not_of(" \t", equals - 1) + 1 - first);
+        const bool kept = key[0] == '!';
+        const auto known = groups[group].emplace(folded(key.substr(kept ? 1 : 0)), Given{number, kept});
+        if (!known.second)
+            return {known.first->second.line, number, key, kept || known.first->second.kept};
+    }
+    return KeyAgain();
 }
 
 /// A file the reader takes line by line as it is: every line ended by a line feed (no carriage return), no
@@ -227,9 +279,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string& text = reading.text;
         if (!refused && reading.bits == 0 && told.empty() && !setAside && soundLines(input) && saved != input)
             stop("a settings file of sound lines read whole is saved back otherwise");
+        // A key given twice in one group is kept on both its lines: the reader tells it, and the file is then
+        // judged by that rule below, not as one read whole.
+        const KeyAgain keyAgain = keyGivenAgain(text);
+        const bool sound = !refused && soundLines(text) && !keyAgain.kept;
         // A wide text of sound lines: told as read whole and converted, kept aside once as it was, its text
         // saved in UTF-8.
-        if (!refused && reading.bits != 0 && soundLines(text))
+        if (sound && reading.bits != 0 && keyAgain.again == 0)
         {
             if (setAside)
                 stop("a wide settings file of sound lines is set aside as one holding no settings");
@@ -241,6 +297,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 stop("a wide settings file converted at the save is not kept aside once as it was");
             if (saved != text)
                 stop("a wide settings file of sound lines is not saved as its text");
+        }
+        // A key given twice: told by both its lines and saved with both as its text in UTF-8, nothing lost; a
+        // wide text is told as converted too and kept aside once as it was, a plain one is not copied.
+        if (sound && keyAgain.again != 0)
+        {
+            const wxString converted = wxString::Format(
+                "it is UTF-%d text, as its byte order mark says, and is saved as UTF-8", reading.bits);
+            if (setAside)
+                stop("a settings file of sound lines with a key given twice is set aside");
+            if (!told.Contains(wxString::Format("line %d: key '%s' was first found at line %d",
+                                                keyAgain.again, keyAgain.key, keyAgain.first)))
+                stop("a key given twice is not told by both its lines");
+            if (reading.bits != 0 && !told.StartsWith(converted))
+                stop("a wide settings file with a key given twice is not told as converted");
+            if (reading.bits != 0 ? copies.size() != 1 || copies[0] != input : !copies.empty())
+                stop("a settings file with a key given twice is not kept aside once when converted, or is "
+                     "copied when it is not");
+            if (saved != reading.utf8Mark + text)
+                stop("a settings file with a key given twice is not saved with both its lines");
         }
         // A group named again: told by both its lines, kept aside once as it was, and saved as the box told,
         // its lines gathered.
