@@ -8,22 +8,37 @@
 //
 // Input: byte 0 picks the set-up (bit 0: the simulated ECU answers; bit 1: a fixed rate; bit 2: the
 // rate preferred is 9600, not 57600; bit 3: page writes, a burn and a page read once connected; bit 4: a
-// silent stop and a resume once connected; bit 5: the ECU is locked; bits 6-7: the ECU's mode), the rest is
-// passes as fuzz/FuzzPorts.h reads them.
+// silent stop and a resume once connected; bit 5: the ECU is locked; bits 6-7: the ECU's mode); byte 1, when
+// not 0, pulls the cable as the controller's write that brings the bytes it sent to that many goes out (that
+// write and those after it reach no ECU), and another ECU of the same set-up with another serial number
+// answers on the line once the controller told the link's loss; the rest is passes as fuzz/FuzzPorts.h reads
+// them.
 //
 // What must hold: the controller is connected at the end exactly when its last report of the link was a
 // connection (connected, reconnected, resumed), and then its state machine is in "Connected"; every
 // report of a connection names a device; no page write or burn (asked through the table IO, with a page
 // read) is reported done more often than it was asked for, nor before the port delivered a byte after a write
-// went out or a kept write was read back.
+// went out or a kept write was read back. No ECU takes a write, a burn or an ignition lock given for another:
+// once another ECU answers, locks given for the first one and for the one on the line are handed to the
+// controller and straight to the link's object that carries requests, as a dialog holding it does. The page
+// writes are an operation whose end is told as the program's operations tell theirs (OperationEnd): a report
+// of the link's end, a write refused for another ECU and its bound passing each end it short; it is told
+// exactly once, its window closed before, when it ended short before all its writes were done, and never when
+// they were.
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/Megatune.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/device/tframe/TriggerFrameController.h"
+#include "comm/device/tframe/TriggerFrameLinkAdapter.h"
 #include "comm/link/CommunicationBase.h"
 #include "comm/link/CommunicationController2.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
+#include "common/GeneralEvent.h"
+#include "config/ErrorPresenter.h"
 #include "data/QuorCommand.h"
 #include "data/STDataIO.h"
 #include "fuzz/FuzzFiles.h"
@@ -33,14 +48,18 @@
 #include <wx/app.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +75,8 @@ constexpr int MaxPasses = 4000;
 constexpr int MaxQuietPasses = 300;
 constexpr int MaxPassesAfterInput = 1500;
 constexpr int MaxTimerFires = 6;
+// The serial text of the ECU plugged in after the first one.
+constexpr const char* OtherUnit = "v1.1_u777001";
 
 /// Three table pages: read commands 0xE0.., write commands 0xD0.., burn "B", as the simulated ECU has.
 void describe(VEZADescriptor& descriptor)
@@ -72,26 +93,52 @@ void describe(VEZADescriptor& descriptor)
     descriptor.m_burnCommand = "B";
 }
 
-/// The line: what the controller sends goes to the simulated ECU (when there is one); what it reads is
-/// the ECU's answer followed by the pass's bytes of the input.
+/// The cable every port of one input is on: the simulated ECU behind it now, none while it is pulled, and
+/// the other ECU plugged in once the controller told that the link went.
+struct Cable
+{
+    SimK7Ecu* behind = nullptr;
+    SimK7Ecu* other = nullptr;
+    /// The bytes sent at which the cable is pulled (0: never), and those sent so far.
+    long pullAt = 0;
+    long sent = 0;
+    bool pulled = false;
+
+    /// The controller sends `length` bytes: the ECU they reach, if any.
+    SimK7Ecu* send(unsigned length)
+    {
+        sent += length;
+        if (pullAt != 0 && !pulled && sent >= pullAt)
+            behind = nullptr, pulled = true;
+        return behind;
+    }
+    void linkEnded()
+    {
+        if (pulled && other)
+            behind = other, other = nullptr;
+    }
+};
+
+/// The line: what the controller sends goes to the simulated ECU behind the cable (when there is one); what
+/// it reads is the ECU's answer followed by the pass's bytes of the input.
 class EcuPort : public fuzzports::FuzzPortBase
 {
 public:
-    EcuPort(Feed& feed, SimK7Ecu* ecu) : FuzzPortBase(9600), m_feed(feed), m_ecu(ecu) {}
+    EcuPort(Feed& feed, Cable& cable) : FuzzPortBase(9600), m_feed(feed), m_cable(cable) {}
     int SendString(const unsigned char* data, unsigned length) override
     {
         if ((length == 3 && data[0] >= 0xD0 && data[0] < 0xD0 + PageCount) || (length == 1 && data[0] == 'B'))
             ++writesSent;
-        if (m_ecu)
-            append(m_ecu->receive(data, length));
+        if (SimK7Ecu* ecu = m_cable.send(length))
+            append(ecu->receive(data, length));
         return static_cast<int>(length);
     }
     int Read(unsigned char* buffer, unsigned max) override
     {
         if (m_pending.empty())
         {
-            if (m_ecu)
-                append(m_ecu->tick());
+            if (m_cable.behind)
+                append(m_cable.behind->tick());
             const Feed::Pass pass = m_feed.next();
             m_pending.insert(m_pending.end(), pass.begin(), pass.end());
         }
@@ -119,7 +166,7 @@ private:
     }
 
     Feed& m_feed;
-    SimK7Ecu* m_ecu;
+    Cable& m_cable;
     std::deque<unsigned char> m_pending;
 };
 
@@ -210,13 +257,118 @@ private:
     std::thread m_thread;
 };
 
+/// The boxes the program shows, as the user would count them.
+class Boxes : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString&, const wxString& text) override { shown.push_back(text); }
+    void userLog(int, const wxString&) override {}
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> shown;
+};
+Boxes* s_boxes = nullptr;
+
+/// The page writes as an operation of the program: its end told through OperationEnd, with a window it
+/// closes before the box. The harness keeps its own account of how it ended first.
+class PageWrites
+{
+public:
+    static constexpr const char* Command = "Page writes";
+
+    /// The writes were asked for `unit`.
+    void begin(const wxString& unit)
+    {
+        m_unit = unit;
+        m_end = std::make_unique<OperationEnd>(Command);
+        m_end->onEnd([this] { ++m_closed; });
+        m_end->heard();
+    }
+    void heard()
+    {
+        if (m_end)
+            m_end->heard();
+    }
+    void done()
+    {
+        if (!m_end)
+            return;
+        if (m_first == NONE)
+            m_first = DONE;
+        m_end->finished();
+    }
+    /// Ends it short with `why` (a report of the link's end, a write refused for another ECU).
+    void endShort(const wxString& why)
+    {
+        if (!m_end)
+            return;
+        if (m_first == NONE)
+            m_first = SHORT;
+        if (m_end->notFinished(why, "the writes not done are not in the ECU"))
+            ++m_toldNow;
+    }
+    /// A write given for `unit` was not run because `answers` answers.
+    void notRun(const wxString& unit, const wxString& answers)
+    {
+        if (m_end && unit == m_unit)
+            endShort(OperationEnd::anotherEcuAnswers(answers, unit));
+    }
+    /// The bound's event comes, whether the operation ended or not (a timer's event may be queued already
+    /// when it is stopped); it ends short one still running.
+    void boundPasses()
+    {
+        if (!m_end)
+            return;
+        if (m_first == NONE && !m_end->ended())
+            m_first = SHORT;
+        wxTimer bound;
+        wxTimerEvent tick(bound);
+        m_end->ProcessEvent(tick);
+    }
+    /// Its end was told once, its window closed first, when it ended short; never when it was done.
+    bool toldAsItEnded() const
+    {
+        if (!m_end)
+            return true;
+        const int told = countBoxes();
+        const int expected = m_first == SHORT ? 1 : 0;
+        return told == expected && m_closed == expected && m_toldNow <= expected;
+    }
+
+private:
+    static int countBoxes()
+    {
+        int count = 0;
+        for (const wxString& box : s_boxes->shown)
+            count += box.StartsWith(wxString(Command) + " was not finished") ? 1 : 0;
+        return count;
+    }
+
+    enum First
+    {
+        NONE,
+        DONE,
+        SHORT
+    };
+    std::unique_ptr<OperationEnd> m_end;
+    wxString m_unit;
+    First m_first = NONE;
+    int m_closed = 0;
+    int m_toldNow = 0;
+};
+
 /// The application's side: every report of the controller, and the packets of its link.
 class App : public wxEvtHandler
 {
 public:
-    App()
+    App(Cable& cable, PageWrites& writes)
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) {
+        Bind(wxEVT_GENERAL, [&writes](GeneralEvent& e) {
+            if (e.GetString() != QuorDeviceController::CommandNotRun)
+                return;
+            wxVariantHash values = e.GetValues();
+            writes.notRun(values["unit"].GetString(), values["answers"].GetString());
+        });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this, &cable, &writes](QuorDeviceControllerEvent& e) {
             const int id = e.GetId();
             if (id == QDC_EVENT_DEVICE_CONNECTED || id == QDC_EVENT_DEVICE_RECONNECTED ||
                 id == QDC_EVENT_RESUMED)
@@ -229,7 +381,11 @@ public:
             else if (id == QDC_EVENT_DEVICE_DISCONNECTED || id == QDC_EVENT_DEVICE_CANNOT_CONNECT ||
                      id == QDC_EVENT_STOPPED || id == QDC_EVENT_DEVICE_NOT_FOUND ||
                      id == QDC_EVENT_DEVICE_PROTECTED)
+            {
                 up = false;
+                cable.linkEnded();
+                writes.endShort(OperationEnd::linkLost());
+            }
         });
     }
     bool up = false;
@@ -252,6 +408,34 @@ public:
     bool armed = false;
 };
 
+/// An ignition advance lock of `advance` (two hex digits) given for `unit`: the ECU takes it as "mda" and
+/// the advance.
+std::unique_ptr<StringCommand> advanceLock(const char* advance, const wxString& unit)
+{
+    auto lock = std::make_unique<StringCommand>(wxString("Manmda") + advance + "mbye", 0, false);
+    lock->unit = unit;
+    lock->givenBy = "Tools > Ignition Lock > Send";
+    return lock;
+}
+
+/// The link's object that carries requests to the line now, as a dialog holding it hands them; null when
+/// there is none.
+CommandRequestBase* straightRoad(QuorDeviceController& controller)
+{
+    if (controller.getLinkMode() == 1)
+    {
+        auto* adapter = dynamic_cast<TriggerFrameLinkAdapter*>(controller.getTriggerFrameController());
+        return adapter ? &adapter->controller() : nullptr;
+    }
+    return dynamic_cast<Megatune*>(controller.getClient());
+}
+
+void stop(const char* what)
+{
+    fprintf(stderr, "device_controller: %s\n", what);
+    abort();
+}
+
 void handleEvents()
 {
     for (int round = 0; round < 256 && wxTheApp->HasPendingEvents(); ++round)
@@ -270,6 +454,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static VEZADescriptor descriptor;
     describe(descriptor);
     s_descriptor = &descriptor;
+    static Boxes boxes;
+    static ErrorPresenter::Scoped presenter(boxes);
+    s_boxes = &boxes;
     return 0;
 }
 
@@ -280,13 +467,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s_now = 1000000;
     CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
     const uint8_t setup = data[0];
-    Feed feed(data + 1, size - 1);
+    const long pullAt = size > 1 ? data[1] : 0;
+    const size_t head = std::min<size_t>(size, 2);
+    Feed feed(data + head, size - head);
     EcuPort::writesSent = EcuPort::writesAnswered = EcuPort::delivered = 0;
+    s_boxes->shown.clear();
 
-    std::unique_ptr<SimK7Ecu> ecu;
-    if (setup & 1)
-    {
-        ecu = std::make_unique<SimK7Ecu>();
+    const auto makeEcu = [setup](const char* serial) {
+        auto ecu = std::make_unique<SimK7Ecu>();
+        ecu->setSerialText(serial);
         for (int page = 0; page < PageCount; ++page)
         {
             std::vector<unsigned char> bytes(PageSize);
@@ -302,12 +491,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ecu->setMode(modes[(setup >> 6) & 3]);
         if (setup & 0x20)
             ecu->lock(0x1234);
+        return ecu;
+    };
+    std::unique_ptr<SimK7Ecu> ecu, other;
+    Cable cable;
+    if (setup & 1)
+    {
+        ecu = makeEcu(SimK7Ecu::SerialText);
+        cable.behind = ecu.get();
+        cable.pullAt = pullAt;
+        if (pullAt != 0)
+            other = makeEcu(OtherUnit), cable.other = other.get();
     }
 
     DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
     hooks.description = [](const FirmwareInfo&) { return s_descriptor; };
-    hooks.transport = [&feed, &ecu](const CommunicationConfig&) -> CommunicationBase* {
-        return new EcuPort(feed, ecu.get());
+    hooks.transport = [&feed, &cable](const CommunicationConfig&) -> CommunicationBase* {
+        return new EcuPort(feed, cable);
     };
     QuorDeviceController::setHooks(hooks);
 
@@ -320,7 +520,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     config.timeout = 100;
     config.rterrorcount = 3;
 
-    App app;
+    PageWrites writes;
+    App app(cable, writes);
+    // The ECU the page writes were given for, the first ECU the link connected to, and the ECU each handed
+    // lock was given for (by what the ECU takes of it).
+    wxString writesFor;
+    wxString firstUnit;
+    std::map<std::string, wxString> lockFor;
     int writesAsked = 0;
     int acks = 0;
     int keptSeen = 0;
@@ -336,13 +542,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (event.GetPacket().getType() != VezaTypesHelper::VEZA_ACK)
                 return;
             ++acks;
+            writes.heard();
+            if (acks == writesAsked)
+                writes.done();
             // Each write and burn asked for is reported done once at most, and only after the port
             // delivered an answer to a write sent or the read-back of a kept one. The port counts the
             // MegaTune page writes and burns; an ECU in trigger-frame mode takes its writes as frames,
             // which it does not count, so there only the first bound holds.
             const bool frames = ecu && ((setup >> 6) & 3) == 3;
             if (acks > writesAsked || (!frames && acks > EcuPort::writesAnswered + keptSeen))
-                abort();
+                stop("a write or burn is reported done more often than asked, or before it went through");
         });
 
         controller->start(config, 0);
@@ -350,7 +559,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // state for every thread that silences its log and frees it only for threads of its own, so a
         // thread per input grew the process by that much each input (and an ended one leaves its slot).
         static WorkerThread& thread = *new WorkerThread;
-        bool wrote = false, resumed = false;
+        bool wrote = false, resumed = false, handed = false;
         int passes = 0, quiet = 0, after = 0, fires = 0;
         const auto more = [&] {
             return passes < MaxPasses && quiet < MaxQuietPasses && after < MaxPassesAfterInput;
@@ -359,9 +568,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             handleEvents();
             keptSeen = std::max(keptSeen, static_cast<int>(controller->getUnfinishedWriteCount()));
+            const bool connected = app.up && controller->isConnected();
+            if (connected && firstUnit.empty())
+                firstUnit = controller->unitOnTheLine();
+            if (connected && !handed && !firstUnit.empty() && !controller->unitOnTheLine().empty() &&
+                controller->unitOnTheLine() != firstUnit)
+            {
+                handed = true;
+                const wxString onTheLine = controller->unitOnTheLine();
+                lockFor = {{"mda29", firstUnit}, {"mda2A", firstUnit}, {"mda31", onTheLine}};
+                controller->request(advanceLock("2A", firstUnit));
+                if (CommandRequestBase* road = straightRoad(*controller))
+                {
+                    road->request(advanceLock("29", firstUnit));
+                    road->request(advanceLock("31", onTheLine));
+                }
+            }
             if (app.up && (setup & 8) && !wrote && controller->isConnected())
             {
                 wrote = true;
+                writesFor = controller->getFirmwareInfo().getSerialNumber();
+                writes.begin(writesFor);
                 // Through the table IO the editors use, as the program wires it: two writes, a burn, and
                 // a page read whose answer the port's bytes give.
                 STDataIOSIPR io(controller.get(), nullptr);
@@ -411,6 +638,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             controller->ProcessEvent(tick);
         }
         handleEvents();
+        writes.boundPasses();
+        if (!writes.toldAsItEnded())
+            stop("the page writes' end is not told exactly once when they ended short, or is told when they "
+                 "were done");
 
         // The end state agrees with the last report of the link, and a connected link's state machine is
         // in its connected state.
@@ -427,6 +658,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         controller.reset();
     }
     handleEvents();
+    // No ECU took a write, a burn or a lock given for another.
+    for (const SimK7Ecu* each : {ecu.get(), other.get()})
+    {
+        if (!each)
+            continue;
+        const wxString serial = each == ecu.get() ? SimK7Ecu::SerialText : OtherUnit;
+        for (const std::string& taken : each->lockCommands())
+        {
+            const auto given = lockFor.find(taken);
+            if (given != lockFor.end() && given->second != serial)
+                stop("an ECU took a lock given for another");
+        }
+        if ((each->writesApplied() > 0 || each->burns() > 0) && writesFor != serial)
+            stop("an ECU took a page write or burn given for another");
+    }
     QuorDeviceController::setHooks(DeviceControllerHooks());
     CommunicationClock::install(nullptr, nullptr);
     return 0;
