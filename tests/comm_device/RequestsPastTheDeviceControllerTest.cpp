@@ -1,8 +1,9 @@
 // Requests handed straight to the link's own objects (the serial client, the trigger-frame controller), past
 // the device controller, against the simulated ECU on a pty with another unit plugged in after the first:
 // they keep the device controller's rule. One given for the unit that went, or for none and not the link's
-// own, never reaches the line and is told once as the device controller tells it; one given for the unit on
-// the line goes.
+// own, never reaches the line and is told once as the device controller tells it, by the object it was handed
+// to before the hand returns (not by a later check on the way to the line); one given for the unit on the
+// line goes.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/Megatune.h"
 #include "comm/device/QuorDeviceController.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,21 @@
 namespace {
 
 constexpr const char* OtherUnit = "v1.1_u777001";
+
+/// The window's side of the device controller: counts the commands told not run as they are queued to it,
+/// before any event loop delivers them.
+class WindowSide : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        const auto* general = dynamic_cast<const GeneralEvent*>(event);
+        if (general && general->GetString() == QuorDeviceController::CommandNotRun)
+            ++toldNotRun;
+        wxEvtHandler::QueueEvent(event);
+    }
+    std::atomic<int> toldNotRun{0};
+};
 
 /// How the ECU talks, and which of the link's objects a request is handed to straight.
 struct StraightRoad
@@ -128,7 +145,7 @@ protected:
     SimK7Ecu m_ecu;
     std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
     CommunicationConfig m_config;
-    wxEvtHandler m_side;
+    WindowSide m_side;
     int m_connected = 0;
     int m_disconnected = 0;
     std::vector<wxString> m_notRun;
@@ -140,7 +157,7 @@ protected:
 // A lock given for the unit that went (twice) and one that names no unit, handed straight to the link's
 // object once another unit answers, then one given for the unit on the line: only the last reaches the line
 // (the line keeps their order, so the earlier ones would be in by then); the first is told not run once, by
-// its name, the second is told not sent.
+// its name, as soon as it is handed, the second is told not sent.
 TEST_P(HandedPastTheDeviceController, OnlyARequestForTheUnitOnTheLineReachesIt)
 {
     LogCapture log;
@@ -149,6 +166,8 @@ TEST_P(HandedPastTheDeviceController, OnlyARequestForTheUnitOnTheLineReachesIt)
 
     ASSERT_NE(straight(), nullptr) << "no link object carries requests";
     straight()->request(advanceLock("29", SimK7Ecu::SerialText, lockName));
+    EXPECT_EQ(m_side.toldNotRun, 1) << "the lock given for the unit that went was taken by the object it was "
+                                       "handed to, not refused there";
     straight()->request(advanceLock("29", SimK7Ecu::SerialText, lockName));
     straight()->request(advanceLock("2A", wxString(), "A forgetful dialog"));
     straight()->request(advanceLock("31", OtherUnit, lockName));
