@@ -506,6 +506,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
     hooks.description = [](const FirmwareInfo&) { return s_descriptor; };
+    // The frame link's requests time out by the passes' clock, as the clients do: on its own clock a request
+    // on a line gone silent would wait far past the input.
+    hooks.triggerFrameLink = [frameLink = hooks.triggerFrameLink](QuorDeviceController* device,
+                                                                  VEZADescriptor* layout,
+                                                                  MegatuneConfig* config) {
+        std::unique_ptr<TriggerFrameLink> link = frameLink(device, layout, config);
+        if (auto* adapter = dynamic_cast<TriggerFrameLinkAdapter*>(link.get()))
+            if (TriggerFrameCommunicationController* queue = adapter->controller().getQueue())
+                queue->setClock([] { return static_cast<long>(s_now); });
+        return link;
+    };
     hooks.transport = [&feed, &cable](const CommunicationConfig&) -> CommunicationBase* {
         return new EcuPort(feed, cable);
     };
