@@ -132,13 +132,14 @@ std::string gathered(const std::string& bytes, bool& plain, NamedAgain& namedAga
 
 /// The first key a file gives again within one group, as the reader matches keys and groups (whatever their
 /// case, without the blanks around them): the line giving it first and the line giving it again (from 1),
-/// and the key. `again` 0 when none is given twice; `kept` when either names a key the reader keeps from
-/// changes ("!key"), which it tells in words of its own.
+/// and the key. `again` 0 when none is given twice; `readersOwn` when the reader's own rules decide: a group
+/// line of no plain name (plainGroup), which it alone matches, or a key given again of which either names a
+/// key it keeps from changes ("!key"), told in words of its own.
 struct KeyAgain
 {
     int first = 0, again = 0;
     std::string key;
-    bool kept = false;
+    bool readersOwn = false;
 };
 
 KeyAgain keyGivenAgain(const std::string& bytes)
@@ -165,7 +166,8 @@ KeyAgain keyGivenAgain(const std::string& bytes)
             continue;
         if (line[first] == '[')
         {
-            group = folded(line.substr(first, line.find(']', first) - first));
+            if (!plainGroup(line.substr(first, line.find_last_not_of(" \t") + 1 - first), group))
+                return {0, 0, std::string(), true};
             continue;
         }
         const size_t equals = line.find('=');
@@ -282,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A key given twice in one group is kept on both its lines: the reader tells it, and the file is then
         // judged by that rule below, not as one read whole.
         const KeyAgain keyAgain = keyGivenAgain(text);
-        const bool sound = !refused && soundLines(text) && !keyAgain.kept;
+        const bool sound = !refused && soundLines(text) && !keyAgain.readersOwn;
         // A wide text of sound lines: told as read whole and converted, kept aside once as it was, its text
         // saved in UTF-8.
         if (sound && reading.bits != 0 && keyAgain.again == 0)
