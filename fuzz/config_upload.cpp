@@ -29,11 +29,13 @@
 // an ended link goes on the new one only after its page was read there. An ECU that answers within the
 // stage's limit of its last answer, and of the stage's start (the upload's, its read-back's, its second
 // pass's), all through the stage is never told it did not answer in time, on the passes' clock, which
-// the manager's limit reads; one silent past the limit on an open line, its watch looking then, is told
-// it did not answer in time, and every upload is told ended, once. No store goes on the line before every
-// write of its pass went there: a write over this link has no answer of its own, the ECU takes it in its
-// order on the line, so a write of the upload after a store of its pass (before the read-back that ends the
-// pass) is one the store left out.
+// the manager's limit reads (in the read-back its answers are those to its page reads: a realtime answer
+// between them restarts none of the manager's limit); one silent past the limit on an open line, its watch
+// looking then, is told it did not answer in time, and every upload is told ended, once; one that answered
+// every page read of the read-back is never told it did not answer it in time. No store goes on the line
+// before every write of its pass went there: a write over this link has no answer of its own, the ECU takes
+// it in its order on the line, so a write of the upload after a store of its pass (before the read-back that
+// ends the pass) is one the store left out.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/Megatune.h"
 #include "comm/device/QuorDeviceControllerBase.h"
@@ -56,6 +58,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -193,8 +196,12 @@ public:
             if (!lost)
                 m_line.insert(m_line.end(), answer.begin(), answer.end());
             // Noise read among its bytes makes it no answer the link could take whole.
-            if (!lost && !answer.empty() && noiseCount == 0)
+            const bool heard = !lost && !answer.empty() && noiseCount == 0;
+            const int page = pageRead(buffer, length);
+            if (heard && (!m_readBack || page >= 0))
                 heardNow();
+            if (heard && m_readBack && page >= 0)
+                m_readBackAnswered.insert(page);
         }
         m_line.insert(m_line.end(), noise, noise + noiseCount);
         if (m_line.empty() || lost)
@@ -293,6 +300,16 @@ public:
         m_heard = s_now;
         m_longestQuiet = 0;
     }
+    /// The read-back is asked for: until the next pass writes, only the answers to page reads restart
+    /// its limit.
+    void readBackStarts()
+    {
+        stageStarts();
+        m_readBack = true;
+        m_readBackAnswered.clear();
+    }
+    /// The ECU answered every page read of the read-back, each whole: it owes the read-back nothing.
+    bool readBackAnswered() const { return m_readBack && m_readBackAnswered.size() == std::size(kPages); }
     /// The longest the ECU has been silent since the stage started, up to now: whatever the watch looks
     /// late, the limit could run out only in a silence longer than itself.
     int64_t longestQuiet() const { return std::max(m_longestQuiet, s_now - m_heard); }
@@ -303,6 +320,14 @@ public:
     static constexpr unsigned WindowBytes = 24;
 
 private:
+    /// The page `bytes` ask for, or -1 when they are no page read.
+    static int pageRead(const unsigned char* bytes, int length)
+    {
+        for (const EcuPage& page : kPages)
+            if (length == 1 && bytes[0] == page.read)
+                return page.page;
+        return -1;
+    }
     static bool isWriteStoreOrBurn(const QuorCommand& command)
     {
         if (dynamic_cast<const WritePageCommand*>(&command) || dynamic_cast<const BurnCommand*>(&command))
@@ -332,6 +357,8 @@ private:
             if (length == 3 && bytes[0] == page.write)
                 written = &page;
         const bool window = written && written->page == 5 && bytes[1] >= WindowBytes;
+        if (written && !window)
+            m_readBack = false;
         if (window)
         {
             const auto held = m_held.find({5u, bytes[1], bytes[2]});
@@ -397,6 +424,9 @@ private:
     int64_t m_longestQuiet = 0;
     /// A store of the upload went on the line since the last read of the pages.
     bool m_storeSent = false;
+    /// The read-back was asked for and the next pass has not written yet; the pages it has had answered.
+    bool m_readBack = false;
+    std::set<int> m_readBackAnswered;
 };
 
 /// The front end: asks for the read-back once the writes and stores are acknowledged, and marks the end.
@@ -406,7 +436,7 @@ public:
     FrontEnd(FirmwareConfigManager& manager, LineController& controller)
     {
         Bind(FCM_CONFIG_BURNT, [&manager, &controller](wxThreadEvent&) {
-            controller.stageStarts();
+            controller.readBackStarts();
             if (!controller.ended)
                 manager.verifyConfig(false);
         });
@@ -428,6 +458,9 @@ public:
                 fault("an ECU that answered within the stage's limit told it did not answer in time",
                       "silent at most " + std::to_string(quiet) +
                           " ms in the stage: " + manager.getFailureReason().ToStdString());
+            if (toldLate && controller.readBackAnswered())
+                fault("an ECU that answered every page read of the read-back told it did not answer in time",
+                      manager.getFailureReason().ToStdString());
             end(event);
         });
     }
