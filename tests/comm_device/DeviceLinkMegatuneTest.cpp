@@ -471,12 +471,15 @@ INSTANTIATE_TEST_SUITE_P(Link, LateAnswers,
                                            LateCase{"TheEcuFallsSilent", -1, 0}),
                          [](const ::testing::TestParamInfo<LateCase>& info) { return info.param.name; });
 
-/// Noise on the line where a poll's answer was lost, with the polls of the moment: only the one that
+/// Noise on the line after a poll's answer was lost, with the polls of the moment: only the one that
 /// confirms a write (an upload's), or realtime polls at a minimum interval (one answer owed at a time).
 struct NoiseCase
 {
     const char* name;
     bool realtime;
+    /// The noise comes once the poll asked again after the time-out was answered, only the answer given up
+    /// still owed; else before the time-out.
+    bool askedAgain;
 };
 
 class NoiseBetweenAnswers : public MegatuneClient, public ::testing::WithParamInterface<NoiseCase>
@@ -520,9 +523,15 @@ TEST_P(NoiseBetweenAnswers, CostTheLinkAtMostOneReadTimeOut)
     for (int pass = 0; pass < 1000 && loseAnswer; ++pass)
         ASSERT_FALSE(worker.run(1));
     ASSERT_FALSE(loseAnswer) << "no poll went";
+    const int answered = c.realtime ? READ_SENSORS : ACK;
+    const int answeredBefore = m_sink.count(answered);
+    for (int pass = 0; c.askedAgain && pass < 1000 && m_sink.count(answered) == answeredBefore; ++pass)
+        ASSERT_FALSE(worker.run(1));
+    ASSERT_EQ(m_sink.count(answered) > answeredBefore, c.askedAgain);
     if (!c.realtime)
         client.request(std::make_unique<ReadPageCommand>(1));
-    ASSERT_FALSE(worker.run(5));
+    if (!c.askedAgain)
+        ASSERT_FALSE(worker.run(5));
     const size_t sent = worker.writes().size();
     const int records = m_sink.count(READ_SENSORS);
     worker.inject(noise);
@@ -536,8 +545,8 @@ TEST_P(NoiseBetweenAnswers, CostTheLinkAtMostOneReadTimeOut)
            m_clock.now() - heard < 2 * Megatune::LinkLostSilenceMs)
         finished = worker.run(1);
     ASSERT_FALSE(finished) << "the noise ended the link";
+    // The poll asked again, or the page read once nothing is owed.
     ASSERT_GT(worker.writes().size(), sent) << "nothing went on the line after the noise";
-    EXPECT_EQ(worker.writes()[sent], poll);
     EXPECT_LE(m_clock.now() - heard, m_config.rtTimeout + ExpiryPassesMs)
         << "asked again " << m_clock.now() - heard << " ms after the noise";
 
@@ -553,10 +562,13 @@ TEST_P(NoiseBetweenAnswers, CostTheLinkAtMostOneReadTimeOut)
     EXPECT_EQ(client.getUnconfirmedCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Link, NoiseBetweenAnswers,
-                         ::testing::Values(NoiseCase{"InPlaceOfTheAnswerToAWritesConfirmingPoll", false},
-                                           NoiseCase{"InPlaceOfARealtimeRecord", true}),
-                         [](const ::testing::TestParamInfo<NoiseCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Link, NoiseBetweenAnswers,
+    ::testing::Values(NoiseCase{"InPlaceOfTheAnswerToAWritesConfirmingPoll", false, false},
+                      NoiseCase{"InPlaceOfARealtimeRecord", true, false},
+                      NoiseCase{"BeforeAPageReadWhileAnAnswerGivenUpIsOwed", false, true},
+                      NoiseCase{"BetweenRecordsWhileAnAnswerGivenUpIsOwed", true, true}),
+    [](const ::testing::TestParamInfo<NoiseCase>& info) { return info.param.name; });
 
 TEST_F(MegatuneClient, AnAnswerWaitingAsTheTimerRunsOutIsNoTimeOut)
 {
