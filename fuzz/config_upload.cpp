@@ -32,10 +32,11 @@
 // the manager's limit reads (in the read-back its answers are those to its page reads: a realtime answer
 // between them restarts none of the manager's limit); one silent past the limit on an open line, its watch
 // looking then, is told it did not answer in time, and every upload is told ended, once; one that answered
-// every page read of the read-back is never told it did not answer it in time. No store goes on the line
-// before every write of its pass went there: a write over this link has no answer of its own, the ECU takes
-// it in its order on the line, so a write of the upload after a store of its pass (before the read-back that
-// ends the pass) is one the store left out.
+// every page read of the read-back is never told it did not answer it in time. On a line that loses nothing
+// the link never leaves the line unused for long while its requests wait: noise between answers costs it a
+// time-out. No store goes on the line before every write of its pass went there: a write over this link has
+// no answer of its own, the ECU takes it in its order on the line, so a write of the upload after a store of
+// its pass (before the read-back that ends the pass) is one the store left out.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/Megatune.h"
 #include "comm/device/QuorDeviceControllerBase.h"
@@ -117,6 +118,11 @@ constexpr int StageLimitMs = 200;
 /// What the limit may run over an answer the manager hears a pass or two after the ECU gave it.
 constexpr int LimitSlackMs = 5;
 constexpr int MaxPassesToTheEnd = 6000;
+/// The longest the link may leave the line unused while its requests wait on a line that loses nothing: the
+/// answers it waits for come in the pass that asked, a store's pause is some fifty passes, and past an
+/// expiry it asks again at once (then every re-ask interval), so twice that interval is room enough. Noise
+/// it waited on kept it off the line until the line's silence ended the link.
+constexpr int QuietLinkMs = 2 * Megatune::ReaskIntervalMs;
 constexpr int PassesAfterTheEnd = 400;
 
 [[noreturn]] void fault(const char* what, const std::string& detail = std::string())
@@ -189,6 +195,7 @@ public:
         unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
         int length = 0;
         m_client->write(buffer, length);
+        m_lineLost = (m_lineLost && length == 0) || lost;
         if (length > 0)
         {
             sent(buffer, static_cast<size_t>(length));
@@ -216,9 +223,17 @@ public:
             m_client->read(&byte, 1);
         }
         m_line.erase(m_line.begin(), m_line.begin() + std::min<size_t>(m_line.size(), 256));
+        const bool waiting = m_client->queuedCommandCount() > 0 || m_client->getUnconfirmedCount() > 0;
+        if (length > 0 || !waiting || m_lineLost)
+            m_quietFrom = s_now;
+        else if (s_now - m_quietFrom > QuietLinkMs)
+            fault("the link left the line unused with requests waiting on a line that lost nothing",
+                  std::to_string(s_now - m_quietFrom) + " ms");
         if (m_client->isFinished())
             pull();
     }
+    /// The ECU is silent on the line for a while, no pass running meanwhile.
+    void silence() { m_lineLost = true; }
 
     /// The link ends as the program's controller ends it: the windows' burns the ECU has not confirmed are
     /// dropped, the client's unfinished requests are taken (those of the running operation dropped and
@@ -260,6 +275,8 @@ public:
             return;
         m_client = std::make_unique<Megatune>(&m_quiet, this, config, s_descriptor);
         m_client->setSleepTime(0);
+        m_lineLost = false;
+        m_quietFrom = s_now;
         m_client->resendWrites(std::move(m_kept));
         m_kept.clear();
         m_client->request(std::make_unique<ReadAllPageCommand>());
@@ -427,6 +444,10 @@ private:
     /// The read-back was asked for and the next pass has not written yet; the pages it has had answered.
     bool m_readBack = false;
     std::set<int> m_readBackAnswered;
+    /// A pass lost the ECU's bytes (or the ECU was silent) since the client last sent.
+    bool m_lineLost = false;
+    /// Since when the client has sent nothing while its requests waited on a line that lost nothing.
+    int64_t m_quietFrom = s_now;
 };
 
 /// The front end: asks for the read-back once the writes and stores are acknowledged, and marks the end.
@@ -635,6 +656,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool running = front.ends == 0;
             fireWatch(manager, watch);
             s_now += StageLimitMs + 1000;
+            controller.silence();
             fireWatch(manager, watch);
             fuzzfiles::deliverEvents();
             if (running && front.ends == 0)
