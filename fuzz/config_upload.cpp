@@ -316,6 +316,9 @@ public:
     {
         m_heard = s_now;
         m_longestQuiet = 0;
+        // One that starts once the read-back had all its answers is the next pass.
+        if (readBackAnswered())
+            m_readBack = false;
     }
     /// The read-back is asked for: until the next pass writes, only the answers to page reads restart
     /// its limit.
