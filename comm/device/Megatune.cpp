@@ -867,8 +867,8 @@ void Megatune::realtimeExpired()
     // read as its start while its answer was lost, which the line cannot tell apart. Its bytes stay and it
     // is given up as any owed answer, so the request is asked again now: a rest that comes completes it and
     // the answer asked again follows as the next record, while noise costs one time-out, not the silence
-    // that ends the link. An answer given up that still stops part-way once every request asked since was
-    // answered puts the stream out of step: its bytes are dropped with it.
+    // that ends the link. With only answers given up owed, bytes that still stop part-way belong to none
+    // the line will complete: they are dropped with the oldest of them.
     if (m_rxDataLength > 0 && m_pendingRtRequests == 0)
     {
         m_rxDataLength = 0;
