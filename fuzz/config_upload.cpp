@@ -29,11 +29,14 @@
 // an ended link goes on the new one only after its page was read there. An ECU that answers within the
 // stage's limit of its last answer, and of the stage's start (the upload's, its read-back's, its second
 // pass's), all through the stage is never told it did not answer in time, on the passes' clock, which
-// the manager's limit reads; one silent past the limit on an open line, its watch looking then, is told
-// it did not answer in time, and every upload is told ended, once. No store goes on the line before every
-// write of its pass went there: a write over this link has no answer of its own, the ECU takes it in its
-// order on the line, so a write of the upload after a store of its pass (before the read-back that ends the
-// pass) is one the store left out.
+// the manager's limit reads (in the read-back its answers are those to its page reads: a realtime answer
+// between them restarts none of the manager's limit); one silent past the limit on an open line, its watch
+// looking then, is told it did not answer in time, and every upload is told ended, once; one that answered
+// every page read of the read-back is never told it did not answer it in time. On a line that loses nothing
+// the link never leaves the line unused for long while its requests wait: noise between answers costs it a
+// time-out. No store goes on the line before every write of its pass went there: a write over this link has
+// no answer of its own, the ECU takes it in its order on the line, so a write of the upload after a store of
+// its pass (before the read-back that ends the pass) is one the store left out.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/Megatune.h"
 #include "comm/device/QuorDeviceControllerBase.h"
@@ -56,6 +59,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -114,6 +118,11 @@ constexpr int StageLimitMs = 200;
 /// What the limit may run over an answer the manager hears a pass or two after the ECU gave it.
 constexpr int LimitSlackMs = 5;
 constexpr int MaxPassesToTheEnd = 6000;
+/// The longest the link may leave the line unused while its requests wait on a line that loses nothing: the
+/// answers it waits for come in the pass that asked, a store's pause is some fifty passes, and past an
+/// expiry it asks again at once (then every re-ask interval), so twice that interval is room enough. Noise
+/// it waited on kept it off the line until the line's silence ended the link.
+constexpr int QuietLinkMs = 2 * Megatune::ReaskIntervalMs;
 constexpr int PassesAfterTheEnd = 400;
 
 [[noreturn]] void fault(const char* what, const std::string& detail = std::string())
@@ -186,6 +195,7 @@ public:
         unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
         int length = 0;
         m_client->write(buffer, length);
+        m_lineLost = (m_lineLost && length == 0) || lost;
         if (length > 0)
         {
             sent(buffer, static_cast<size_t>(length));
@@ -193,8 +203,12 @@ public:
             if (!lost)
                 m_line.insert(m_line.end(), answer.begin(), answer.end());
             // Noise read among its bytes makes it no answer the link could take whole.
-            if (!lost && !answer.empty() && noiseCount == 0)
+            const bool heard = !lost && !answer.empty() && noiseCount == 0;
+            const int page = pageRead(buffer, length);
+            if (heard && (!m_readBack || page >= 0))
                 heardNow();
+            if (heard && m_readBack && page >= 0)
+                m_readBackAnswered.insert(page);
         }
         m_line.insert(m_line.end(), noise, noise + noiseCount);
         if (m_line.empty() || lost)
@@ -209,9 +223,17 @@ public:
             m_client->read(&byte, 1);
         }
         m_line.erase(m_line.begin(), m_line.begin() + std::min<size_t>(m_line.size(), 256));
+        const bool waiting = m_client->queuedCommandCount() > 0 || m_client->getUnconfirmedCount() > 0;
+        if (length > 0 || !waiting || m_lineLost)
+            m_quietFrom = s_now;
+        else if (s_now - m_quietFrom > QuietLinkMs)
+            fault("the link left the line unused with requests waiting on a line that lost nothing",
+                  std::to_string(s_now - m_quietFrom) + " ms");
         if (m_client->isFinished())
             pull();
     }
+    /// The ECU is silent on the line for a while, no pass running meanwhile.
+    void silence() { m_lineLost = true; }
 
     /// The link ends as the program's controller ends it: the windows' burns the ECU has not confirmed are
     /// dropped, the client's unfinished requests are taken (those of the running operation dropped and
@@ -253,6 +275,8 @@ public:
             return;
         m_client = std::make_unique<Megatune>(&m_quiet, this, config, s_descriptor);
         m_client->setSleepTime(0);
+        m_lineLost = false;
+        m_quietFrom = s_now;
         m_client->resendWrites(std::move(m_kept));
         m_kept.clear();
         m_client->request(std::make_unique<ReadAllPageCommand>());
@@ -292,7 +316,20 @@ public:
     {
         m_heard = s_now;
         m_longestQuiet = 0;
+        // One that starts once the read-back had all its answers is the next pass.
+        if (readBackAnswered())
+            m_readBack = false;
     }
+    /// The read-back is asked for: until the next pass writes, only the answers to page reads restart
+    /// its limit.
+    void readBackStarts()
+    {
+        stageStarts();
+        m_readBack = true;
+        m_readBackAnswered.clear();
+    }
+    /// The ECU answered every page read of the read-back, each whole: it owes the read-back nothing.
+    bool readBackAnswered() const { return m_readBack && m_readBackAnswered.size() == std::size(kPages); }
     /// The longest the ECU has been silent since the stage started, up to now: whatever the watch looks
     /// late, the limit could run out only in a silence longer than itself.
     int64_t longestQuiet() const { return std::max(m_longestQuiet, s_now - m_heard); }
@@ -303,6 +340,14 @@ public:
     static constexpr unsigned WindowBytes = 24;
 
 private:
+    /// The page `bytes` ask for, or -1 when they are no page read.
+    static int pageRead(const unsigned char* bytes, int length)
+    {
+        for (const EcuPage& page : kPages)
+            if (length == 1 && bytes[0] == page.read)
+                return page.page;
+        return -1;
+    }
     static bool isWriteStoreOrBurn(const QuorCommand& command)
     {
         if (dynamic_cast<const WritePageCommand*>(&command) || dynamic_cast<const BurnCommand*>(&command))
@@ -332,6 +377,8 @@ private:
             if (length == 3 && bytes[0] == page.write)
                 written = &page;
         const bool window = written && written->page == 5 && bytes[1] >= WindowBytes;
+        if (written && !window)
+            m_readBack = false;
         if (window)
         {
             const auto held = m_held.find({5u, bytes[1], bytes[2]});
@@ -397,6 +444,13 @@ private:
     int64_t m_longestQuiet = 0;
     /// A store of the upload went on the line since the last read of the pages.
     bool m_storeSent = false;
+    /// The read-back was asked for and the next pass has not written yet; the pages it has had answered.
+    bool m_readBack = false;
+    std::set<int> m_readBackAnswered;
+    /// A pass lost the ECU's bytes (or the ECU was silent) since the client last sent.
+    bool m_lineLost = false;
+    /// Since when the client has sent nothing while its requests waited on a line that lost nothing.
+    int64_t m_quietFrom = s_now;
 };
 
 /// The front end: asks for the read-back once the writes and stores are acknowledged, and marks the end.
@@ -406,7 +460,7 @@ public:
     FrontEnd(FirmwareConfigManager& manager, LineController& controller)
     {
         Bind(FCM_CONFIG_BURNT, [&manager, &controller](wxThreadEvent&) {
-            controller.stageStarts();
+            controller.readBackStarts();
             if (!controller.ended)
                 manager.verifyConfig(false);
         });
@@ -428,6 +482,9 @@ public:
                 fault("an ECU that answered within the stage's limit told it did not answer in time",
                       "silent at most " + std::to_string(quiet) +
                           " ms in the stage: " + manager.getFailureReason().ToStdString());
+            if (toldLate && controller.readBackAnswered())
+                fault("an ECU that answered every page read of the read-back told it did not answer in time",
+                      manager.getFailureReason().ToStdString());
             end(event);
         });
     }
@@ -602,6 +659,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool running = front.ends == 0;
             fireWatch(manager, watch);
             s_now += StageLimitMs + 1000;
+            controller.silence();
             fireWatch(manager, watch);
             fuzzfiles::deliverEvents();
             if (running && front.ends == 0)

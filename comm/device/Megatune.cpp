@@ -863,11 +863,16 @@ void Megatune::realtimeExpired()
         return;
     }
     post(VEZA_TIMEOUT, nullptr, 0);
-    if (m_rxDataLength > 0)
+    // An answer that stops part-way is late in its rest (a pause inside the record) or was never one: noise
+    // read as its start while its answer was lost, which the line cannot tell apart. Its bytes stay and it
+    // is given up as any owed answer, so the request is asked again now: a rest that comes completes it and
+    // the answer asked again follows as the next record, while noise costs one time-out, not the silence
+    // that ends the link. With only answers given up owed, bytes that still stop part-way belong to none
+    // the line will complete: they are dropped with the oldest of them.
+    if (m_rxDataLength > 0 && m_pendingRtRequests == 0)
     {
-        // The rest of an answer is late: its bytes already in stay, and the wait goes on.
-        awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());
-        return;
+        m_rxDataLength = 0;
+        m_crc = 0xFFFF;
     }
     // Between answers, the owed ones are late or lost, which the line cannot tell apart: the request
     // is asked again (then every ReaskIntervalMs while the line stays silent). Each answer given up is

@@ -471,6 +471,105 @@ INSTANTIATE_TEST_SUITE_P(Link, LateAnswers,
                                            LateCase{"TheEcuFallsSilent", -1, 0}),
                          [](const ::testing::TestParamInfo<LateCase>& info) { return info.param.name; });
 
+/// Noise on the line after a poll's answer was lost, with the polls of the moment: only the one that
+/// confirms a write (an upload's), or realtime polls at a minimum interval (one answer owed at a time).
+struct NoiseCase
+{
+    const char* name;
+    bool realtime;
+    /// The noise comes once the poll asked again after the time-out was answered, only the answer given up
+    /// still owed; else before the time-out.
+    bool askedAgain;
+};
+
+class NoiseBetweenAnswers : public MegatuneClient, public ::testing::WithParamInterface<NoiseCase>
+{
+protected:
+    /// The client counts an expiry on the empty pass after the one that found it and asks again on the
+    /// pass after that; an empty pass costs two milliseconds of its clock here (the pass and its sleep).
+    static constexpr int64_t ExpiryPassesMs = 3 * 2;
+};
+
+TEST_P(NoiseBetweenAnswers, CostTheLinkAtMostOneReadTimeOut)
+{
+    const NoiseCase c = GetParam();
+    const Bytes noise = {0x00, 0x00, 0xF2, 0x00, 0x00, 0x05};
+    const Bytes poll = bytesOf(m_config.realtimeCommand.ToStdString());
+    if (c.realtime)
+        m_config.rtDelay = 20;
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    // The ECU takes the next poll, and its answer is lost on the line.
+    bool loseAnswer = false;
+    const ScriptedWorker::Device ecu = simDevice(m_ecu);
+    ScriptedWorker worker(
+        client,
+        [&](const Bytes& written) {
+            const Bytes answer = ecu(written);
+            if (!loseAnswer || written != poll)
+                return answer;
+            loseAnswer = false;
+            return Bytes();
+        },
+        &m_clock);
+    if (c.realtime)
+    {
+        client.enableRealtime();
+        ASSERT_FALSE(worker.run(100));
+        ASSERT_GT(m_sink.count(READ_SENSORS), 2);
+    }
+    else
+        client.request(std::make_unique<WritePageCommand>(1, 5, 0xAB));
+    loseAnswer = true;
+    for (int pass = 0; pass < 1000 && loseAnswer; ++pass)
+        ASSERT_FALSE(worker.run(1));
+    ASSERT_FALSE(loseAnswer) << "no poll went";
+    const int answered = c.realtime ? READ_SENSORS : ACK;
+    const int answeredBefore = m_sink.count(answered);
+    for (int pass = 0; c.askedAgain && pass < 1000 && m_sink.count(answered) == answeredBefore; ++pass)
+        ASSERT_FALSE(worker.run(1));
+    ASSERT_EQ(m_sink.count(answered) > answeredBefore, c.askedAgain);
+    if (!c.realtime)
+        client.request(std::make_unique<ReadPageCommand>(1));
+    if (!c.askedAgain)
+        ASSERT_FALSE(worker.run(5));
+    const size_t sent = worker.writes().size();
+    const int records = m_sink.count(READ_SENSORS);
+    worker.inject(noise);
+    ASSERT_FALSE(worker.run(1));
+    // The client's time-out runs from the last byte it read.
+    const int64_t heard = m_clock.now();
+
+    // The link's silence bound twice over: a link that stalls ends (or waits) well past it.
+    bool finished = false;
+    while (!finished && worker.writes().size() == sent &&
+           m_clock.now() - heard < 2 * Megatune::LinkLostSilenceMs)
+        finished = worker.run(1);
+    ASSERT_FALSE(finished) << "the noise ended the link";
+    // The poll asked again, or the page read once nothing is owed.
+    ASSERT_GT(worker.writes().size(), sent) << "nothing went on the line after the noise";
+    EXPECT_LE(m_clock.now() - heard, m_config.rtTimeout + ExpiryPassesMs)
+        << "asked again " << m_clock.now() - heard << " ms after the noise";
+
+    // And the link goes on: the page is read and the write confirmed, or the records flow again.
+    const auto goesOn = [&] {
+        return c.realtime ? m_sink.count(READ_SENSORS) >= records + 5
+                          : m_sink.count(TABLEDATA) >= 1 && m_sink.count(ACK) == 1;
+    };
+    for (int pass = 0; pass < 2000 && !finished && !goesOn(); ++pass)
+        finished = worker.run(1);
+    EXPECT_TRUE(goesOn());
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(client.getUnconfirmedCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, NoiseBetweenAnswers,
+    ::testing::Values(NoiseCase{"InPlaceOfTheAnswerToAWritesConfirmingPoll", false, false},
+                      NoiseCase{"InPlaceOfARealtimeRecord", true, false},
+                      NoiseCase{"BeforeAPageReadWhileAnAnswerGivenUpIsOwed", false, true},
+                      NoiseCase{"BetweenRecordsWhileAnAnswerGivenUpIsOwed", true, true}),
+    [](const ::testing::TestParamInfo<NoiseCase>& info) { return info.param.name; });
+
 TEST_F(MegatuneClient, AnAnswerWaitingAsTheTimerRunsOutIsNoTimeOut)
 {
     Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());

@@ -284,10 +284,13 @@ TEST_P(FrozenOutput, AWriteQueuedWhileAnAnswerIsOwedWaitsForItOrForTheEnd)
     runEventLoopFor(0);
     const int earlierTimeouts = m_sink.count(TIMEOUT);
     m_client->request(std::make_unique<WritePageCommand>(1, 5, 0xAB));
-    // Two expiries pass with the answer owed and the port stays quiet (but for the realtime request
-    // that the client may have sent as the output froze).
+    // Two expiries pass with the answer owed: the write waits behind it, and only the realtime request
+    // goes again, once an expiry (besides the one the client may have sent as the output froze). Each
+    // expiry is told before its request leaves.
     ASSERT_TRUE(waitFor([&] { return m_sink.count(TIMEOUT) >= earlierTimeouts + 2 || m_listener.finished; }));
-    EXPECT_LE(m_ecu.bytesReceived() - heard, 1);
+    const long asked = m_ecu.bytesReceived() - heard;
+    runEventLoopFor(50);
+    EXPECT_LE(asked, 1 + m_sink.count(TIMEOUT) - earlierTimeouts);
     EXPECT_EQ(m_ecu.writesApplied(), 0);
     if (release)
     {
@@ -304,10 +307,10 @@ TEST_P(FrozenOutput, AWriteQueuedWhileAnAnswerIsOwedWaitsForItOrForTheEnd)
     {
         ASSERT_TRUE(waitFor([&] { return m_listener.finished.load(); }));
         runEventLoopFor(50);
-        // The output froze inside a record: the rest of it is late, which asking again cannot mend; the
-        // client waits for it until the line was silent past the bound.
+        // The output froze inside a record: the request asked again at each expiry stays unanswered too,
+        // and the client ends once the line was silent past the bound.
         EXPECT_GT(m_sink.count(TIMEOUT) - earlierTimeouts, m_config.rtErrorCount);
-        EXPECT_LE(m_ecu.bytesReceived() - heard, 1);
+        EXPECT_LE(m_ecu.bytesReceived() - heard, 1 + m_sink.count(TIMEOUT) - earlierTimeouts);
         EXPECT_EQ(m_ecu.writesApplied(), 0);
         // The write never went: it stays with the client for a link that comes back.
         EXPECT_EQ(m_client->takeUnfinishedWrites().size(), 1u);
