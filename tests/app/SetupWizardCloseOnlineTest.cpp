@@ -1,7 +1,8 @@
 // The ECU setup wizard's close in the started program, online on the simulated ECU of firmware 1.2.23: with
 // a req_fuel calculated and a trigger wheel chosen that the ECU has not taken, Finish, Escape and the title
 // bar's close ask first, in a box over the wizard that names them; each answer does what it says, as the
-// simulated ECU's pages show. A close given while the question is open is refused, not asked again.
+// simulated ECU's pages show. A close given while the question is open is refused, not asked again; with
+// nothing prepared, or with what was prepared sent by the last page's Send, the wizard closes unasked.
 #include "app/MainFrameIds.h"
 #include "canvas/bcButton.h"
 #include "canvas/bcMessageDialog.h"
@@ -13,6 +14,7 @@
 #include "tests/support/SampleEcu.h"
 #include "wizards/setup/CylinderOrderPage.h"
 #include "wizards/setup/ECUSetupWizard.h"
+#include "wizards/setup/FinalizeSettingsPage.h"
 #include "wizards/setup/InjectorSizePage.h"
 #include "wizards/setup/TriggerSettingsPage.h"
 
@@ -58,6 +60,8 @@ struct Row
     /// The page the wizard is closed on; on the welcome page nothing is prepared yet.
     int page;
     Answer answer;
+    /// The last page's Send pressed before the close, its marks waited for.
+    bool sentFirst = false;
 };
 
 const Row Rows[] = {
@@ -67,6 +71,7 @@ const Row Rows[] = {
     {"EscapeOnTheTriggerPageClosesWithout", Close::Escape, ECUSetupWizard::TriggerPage, Answer::Without},
     {"TitleBarSends", Close::TitleBar, ECUSetupWizard::FinalizePage, Answer::Send},
     {"EscapeWithNothingPreparedClosesUnasked", Close::Escape, ECUSetupWizard::WelcomePage, Answer::None},
+    {"FinishAfterSendClosesUnasked", Close::Finish, ECUSetupWizard::FinalizePage, Answer::None, true},
 };
 
 /// The wizard's button, pressed as a click does, from the event loop's next turn.
@@ -188,6 +193,22 @@ public:
             enter.SetEventObject(teeth);
             teeth->GetEventHandler()->ProcessEvent(enter);
         }
+        else if (at == ECUSetupWizard::FinalizePage && m_row.sentFirst)
+        {
+            auto* last = static_cast<FinalizeSettingsPage*>(page);
+            if (!m_sent)
+            {
+                m_sent = true;
+                wxWindow* send = last->FindWindow(FinalizeSettingsPage::ID_SEND);
+                wxCommandEvent click(wxEVT_BUTTON, FinalizeSettingsPage::ID_SEND);
+                click.SetEventObject(send);
+                send->GetEventHandler()->ProcessEvent(click);
+                return;
+            }
+            // The marks of the two groups the pages wrote.
+            if (!last->isMarked(0) || !last->isMarked(2))
+                return;
+        }
         if (at == m_row.page)
         {
             m_closed = true;
@@ -260,6 +281,7 @@ private:
     wxStopWatch m_clock;
     int m_step = ECUSetupWizard::WelcomePage;
     bool m_closed = false;
+    bool m_sent = false;
     Answer m_answered = Answer::None;
     wxWeakRef<bcMessageDialog> m_seenBox, m_answeredBox;
 };
@@ -316,7 +338,7 @@ TEST_P(SetupWizardClose, AsksOverTheWizardNamingWhatTheEcuHasNotTakenAndDoesWhat
     STDataMgrFacade* st = frame->GetController()->getSTDataMgr();
     const Symbol* reqFuel = MTConfigHelper::getMTConfigData()->getSymbol("req_fuel");
     ASSERT_TRUE(st && reqFuel);
-    if (row.answer == Answer::Send || row.answer == Answer::Burn)
+    if (row.answer == Answer::Send || row.answer == Answer::Burn || row.sentFirst)
     {
         EXPECT_TRUE(runEventLoopUntil(
             [&] {
@@ -339,7 +361,8 @@ TEST_P(SetupWizardClose, AsksOverTheWizardNamingWhatTheEcuHasNotTakenAndDoesWhat
     }
     else
         EXPECT_EQ(ecu.pageFlash(ConfigPage)[ReqFuelByte], EcuReqFuel);
-    if (row.answer == Answer::Stay || row.answer == Answer::Without || row.answer == Answer::None)
+    if ((row.answer == Answer::Stay || row.answer == Answer::Without || row.answer == Answer::None) &&
+        !row.sentFirst)
     {
         // Nothing went into the configuration, so nothing is on its way either.
         EXPECT_DOUBLE_EQ(st->getDataFromViewerModel(*reqFuel, 0, 0), EcuReqFuel / 10.0);
