@@ -117,36 +117,42 @@ const std::vector<wxString>& symbolNames()
     return names;
 }
 
-void storeEditor(const TriggerSettingsPanel& editor, STDataMgrBase& manager, const SymbolTable& symbols,
-                 bool withCylinders)
+std::vector<std::pair<wxString, double>> editorValues(const TriggerSettingsPanel& editor, bool withCylinders)
 {
+    std::vector<std::pair<wxString, double>> values;
     if (!editor.m_controlsCreated)
-        return;
-    auto set = [&](const wxString& name, double value) {
-        if (Symbol* s = lookUp(symbols, name))
-            manager.setModelData(*s, 0, 0, value);
-    };
+        return values;
     // A choice without a selection is left as the configuration holds it: -1 would land as 255.
     auto selection = [&](const wxString& name, wxComboBox* combo) {
         if (combo->GetSelection() != wxNOT_FOUND)
-            set(name, combo->GetSelection());
+            values.emplace_back(name, combo->GetSelection());
     };
     if (withCylinders)
         selection("nCylinders", editor.m_cylindersCombo);
     selection("primary_trig1", editor.m_triggerTypeCombo);
     selection("primary_trig_miss", editor.m_missingToothCombo);
     auto special = editor.m_specialIndex.find(editor.m_specialTypeCombo->GetValue());
-    set("primary_trigger_sel", special == editor.m_specialIndex.end() ? 0 : special->second);
-    set("ign_tdcdelay", editor.m_tdcDelay);
-    set("tooth_wheel", editor.m_teeth);
-    set("trigger_tooth", editor.m_firstTooth);
-    set("toothrel_missing", editor.m_audiDivider);
+    values.emplace_back("primary_trigger_sel", special == editor.m_specialIndex.end() ? 0 : special->second);
+    values.emplace_back("ign_tdcdelay", editor.m_tdcDelay);
+    values.emplace_back("tooth_wheel", editor.m_teeth);
+    values.emplace_back("trigger_tooth", editor.m_firstTooth);
+    values.emplace_back("toothrel_missing", editor.m_audiDivider);
     if (editor.m_changed)
     {
-        set("another_trigger_tooth", static_cast<double>(leadingInteger(editor.m_nextToothText->GetValue())));
-        set("tooth_wheel_twidth", leadingReal(editor.m_toothWidthText->GetValue()));
+        values.emplace_back("another_trigger_tooth",
+                            static_cast<double>(leadingInteger(editor.m_nextToothText->GetValue())));
+        values.emplace_back("tooth_wheel_twidth", leadingReal(editor.m_toothWidthText->GetValue()));
     }
-    set("secondary_trig_bits", editor.m_secondaryTrigBits);
+    values.emplace_back("secondary_trig_bits", editor.m_secondaryTrigBits);
+    return values;
+}
+
+void storeEditor(const TriggerSettingsPanel& editor, STDataMgrBase& manager, const SymbolTable& symbols,
+                 bool withCylinders)
+{
+    for (const auto& [name, value] : editorValues(editor, withCylinders))
+        if (Symbol* s = lookUp(symbols, name))
+            manager.setModelData(*s, 0, 0, value);
 }
 
 } // namespace TriggerSettingsValues

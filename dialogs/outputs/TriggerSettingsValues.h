@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <utility>
 #include <vector>
 
 class TriggerSettingsPanel;
@@ -14,6 +15,11 @@ namespace TriggerSettingsValues {
 
 /// The configuration symbols the trigger settings editor edits.
 const std::vector<wxString>& symbolNames();
+
+/// The editor's values by symbol name, in the order they are stored; none before the editor has built its
+/// controls. Without `withCylinders` "nCylinders" is left out.
+std::vector<std::pair<wxString, double>> editorValues(const TriggerSettingsPanel& editor,
+                                                      bool withCylinders = true);
 
 /// Stores the editor's values into the edited configuration, as far as the description has the symbols;
 /// nothing before the editor has built its controls. Without `withCylinders` "nCylinders" is left alone.

@@ -1247,11 +1247,16 @@ TEST_F(OnlineFrame, TheTpsWizardsFinishRefusesEqualValuesAndAsksOverItselfBefore
     std::pair<wxString, wxString> equalShown;
     wxString refused;
     TPSCalibrationWizard* shownWizard = nullptr;
+    // The box last answered: its button's click reaches it from the loop's idle turn, and on a starved
+    // processor the next tick may come first; answered again, the box would end twice.
+    wxWeakRef<bcMessageDialog> answered;
     wxTimer user;
     user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         for (wxWindow* top : wxTopLevelWindows)
             if (auto* box = dynamic_cast<bcMessageDialog*>(top); box && box->IsModal())
             {
+                if (box == answered)
+                    return;
                 if (told.size() >= 2)
                 {
                     box->EndModal(wxID_CANCEL);
@@ -1265,6 +1270,7 @@ TEST_F(OnlineFrame, TheTpsWizardsFinishRefusesEqualValuesAndAsksOverItselfBefore
                     box->EndModal(wxID_CANCEL);
                     return;
                 }
+                answered = box;
                 button->DoPress(false);
                 button->DoPress(true);
                 return;

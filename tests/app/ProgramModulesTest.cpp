@@ -25,6 +25,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusDrive.h"
 #include "tests/support/SimPty.h"
+#include "tests/support/TempDir.h"
 #include "web/ui/WebBrowser.h"
 #include "widgets/WidgetFactory.h"
 #include "widgets/table/TableEditorController.h"

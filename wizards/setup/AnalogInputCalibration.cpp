@@ -1,5 +1,6 @@
 #include "wizards/setup/AnalogInputCalibration.h"
 
+#include "canvas/bcMessageDialog.h"
 #include "common/Logger.h"
 #include "config/ErrorPresenter.h"
 #include "data/STDataMgr.h"
@@ -100,6 +101,7 @@ wxBEGIN_EVENT_TABLE(AnalogInputCalibrationWizard, wxFrame)
     EVT_BUTTON(AnalogInputCalibrationWizard::ID_CALCULATE, AnalogInputCalibrationWizard::OnCalculateButton)
     EVT_BUTTON(AnalogInputCalibrationWizard::ID_WRITE, AnalogInputCalibrationWizard::OnWriteButton)
     EVT_BUTTON(AnalogInputCalibrationWizard::ID_BURN, AnalogInputCalibrationWizard::OnBurnButton)
+    EVT_CLOSE(AnalogInputCalibrationWizard::OnClose)
 wxEND_EVENT_TABLE()
 
 AnalogInputCalibrationWizard::AnalogInputCalibrationWizard(wxWindow* parent, STDataMgrBase* dataMgr,
@@ -231,31 +233,38 @@ void AnalogInputCalibrationWizard::OnCalculateButton(wxCommandEvent&)
             "them must give a scale and an offset the ECU can take.");
 }
 
-bool AnalogInputCalibrationWizard::write()
+std::vector<std::pair<const Symbol*, double>>
+AnalogInputCalibrationWizard::channelValues(wxString& channel, wxString& missing) const
 {
     auto* list = dynamic_cast<wxComboBox*>(FindWindow(ID_CHANNEL));
-    const wxString channel = list ? list->GetValue().AfterLast(' ') : wxString("0");
+    channel = list ? list->GetValue().AfterLast(' ') : wxString("0");
     const wxString names[4] = {"mcp_scale_" + channel, "mcp_mult_" + channel, "mcp_offset_" + channel,
                                "mcp_offset_mult_" + channel};
     const double values[4] = {double(m_settings.scale), double(m_settings.scaleMultiplier),
                               double(m_settings.offset), double(m_settings.offsetMultiplier)};
-    // A scale without its multiplier, or an offset without its own, would make the ECU read the input
-    // wrongly: the four go together or not at all.
-    const Symbol* symbols[4] = {};
-    wxString missing;
+    std::vector<std::pair<const Symbol*, double>> found;
     for (int i = 0; i < 4; ++i)
     {
         if (m_symbols)
         {
-            auto found = m_symbols->find(names[i]);
-            if (found != m_symbols->end() && found->second)
+            auto symbol = m_symbols->find(names[i]);
+            if (symbol != m_symbols->end() && symbol->second)
             {
-                symbols[i] = found->second;
+                found.emplace_back(symbol->second, values[i]);
                 continue;
             }
         }
         missing += (missing.empty() ? "" : ", ") + names[i];
     }
+    return found;
+}
+
+bool AnalogInputCalibrationWizard::write()
+{
+    wxString channel, missing;
+    const std::vector<std::pair<const Symbol*, double>> values = channelValues(channel, missing);
+    // A scale without its multiplier, or an offset without its own, would make the ECU read the input
+    // wrongly: the four go together or not at all.
     if (!missing.empty() || !m_dataMgr)
     {
         ErrorPresenter::get().showError("AnalogInputCalibrationWizard",
@@ -263,13 +272,77 @@ bool AnalogInputCalibrationWizard::write()
                                             " for Channel " + channel + ".");
         return false;
     }
-    for (int i = 0; i < 4; ++i)
+    for (const auto& [symbol, value] : values)
     {
-        m_dataMgr->setModelData(*symbols[i], 0, 0, values[i]);
-        m_dataMgr->requestWrite(*symbols[i], 0, 0);
+        m_dataMgr->setModelData(*symbol, 0, 0, value);
+        m_dataMgr->requestWrite(*symbol, 0, 0);
     }
     m_dataMgr->updateRegisteredViewers();
     return true;
+}
+
+bool AnalogInputCalibrationWizard::holdsUnsentCalculation() const
+{
+    if (!m_calculated || !m_dataMgr)
+        return false;
+    wxString channel, missing;
+    // Without all four symbols nothing can be written, and nothing is lost either.
+    const std::vector<std::pair<const Symbol*, double>> values = channelValues(channel, missing);
+    if (!missing.empty())
+        return false;
+    for (const auto& [symbol, value] : values)
+    {
+        double raw = 0;
+        if (!symbol->rawOfValue(value, raw) ||
+            std::fabs(symbol->rawToValue(raw) - m_dataMgr->getDataFromViewerModel(*symbol, 0, 0)) > 1e-6)
+            return true;
+    }
+    return false;
+}
+
+void AnalogInputCalibrationWizard::OnClose(wxCloseEvent& event)
+{
+    if (!event.CanVeto())
+    {
+        event.Skip();
+        return;
+    }
+    // The question's answer decides; a second close would ask again over it.
+    if (m_asking)
+    {
+        event.Veto();
+        return;
+    }
+    if (!holdsUnsentCalculation())
+    {
+        event.Skip();
+        return;
+    }
+    auto* list = dynamic_cast<wxComboBox*>(FindWindow(ID_CHANNEL));
+    MsgDlgExtraButtonsObjArray buttons;
+    // Return presses the first button: staying, which loses nothing.
+    buttons.Add(MsgDlgExtraButtons(wxCANCEL, "Stay"));
+    buttons.Add(MsgDlgExtraButtons(ID_CLOSE_WRITE, "Write and close"));
+    buttons.Add(MsgDlgExtraButtons(ID_CLOSE_BURN, "Burn and close"));
+    buttons.Add(MsgDlgExtraButtons(ID_CLOSE_WITHOUT, "Close without it"));
+    m_asking = true;
+    const int answer = bcMessageBox("The ECU has not taken the calibration you calculated for " +
+                                        (list ? list->GetValue() : wxString("Channel 0")) +
+                                        ".\n\nWrite or burn it before the window closes, close it without "
+                                        "it, or stay in the window?",
+                                    "AnalogInputCalibrationWizard", wxICON_WARNING, buttons, this);
+    m_asking = false;
+    const bool written = answer == ID_CLOSE_WRITE || answer == ID_CLOSE_BURN;
+    if (written)
+    {
+        wxCommandEvent press(wxEVT_BUTTON, answer == ID_CLOSE_BURN ? ID_BURN : ID_WRITE);
+        GetEventHandler()->ProcessEvent(press);
+    }
+    // Any other answer stays; so does a write the description refused (it was told), with the calculation.
+    if (answer == ID_CLOSE_WITHOUT || (written && !holdsUnsentCalculation()))
+        event.Skip();
+    else
+        event.Veto();
 }
 
 void AnalogInputCalibrationWizard::OnWriteButton(wxCommandEvent&)

@@ -8,6 +8,9 @@
 
 #include <wx/frame.h>
 
+#include <utility>
+#include <vector>
+
 class STDataMgrBase;
 
 struct AnalogInputCalibrationSettings
@@ -63,16 +66,34 @@ public:
     bool write();
     /// Tells a Write or Burn pressed before a Calculate that stands.
     void tellNothingCalculated();
+    /// A calculation that stands and that the configuration does not hold for the chosen channel.
+    bool holdsUnsentCalculation() const;
 
     const AnalogInputCalibrationSettings& settings() const { return m_settings; }
     bool isCalculated() const { return m_calculated; }
 
+    /// The answers to the question the window asks before it closes over a calculation not written.
+    enum
+    {
+        ID_CLOSE_WRITE = 29311,
+        ID_CLOSE_BURN = 29312,
+        ID_CLOSE_WITHOUT = 29313
+    };
+
 private:
+    /// The chosen channel's four symbols with the calculation's values; the names the description lacks go
+    /// to `missing`.
+    std::vector<std::pair<const Symbol*, double>> channelValues(wxString& channel, wxString& missing) const;
+    /// With a calculation the ECU has not taken, asks over the window whether to write or burn it first,
+    /// close without it or stay; a close given while it asks is refused.
+    void OnClose(wxCloseEvent& event);
+
     Int2StringHash m_multiplierNames;
     SymbolTable* m_symbols;
     STDataMgrBase* m_dataMgr;
     AnalogInputCalibrationSettings m_settings;
     bool m_calculated = false;
+    bool m_asking = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,5 +1,6 @@
 #include "wizards/setup/ECUSetupWizard.h"
 
+#include "canvas/bcMessageDialog.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/ui/AccessibleText.h"
@@ -22,6 +23,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ECUSetupWizard, wxWizard);
 
@@ -153,6 +156,14 @@ void ECUSetupWizardPageBase::reportWrite(bool written, bool burn, int value)
     postDone(value);
 }
 
+bool ECUSetupWizardPageBase::differsFromConfiguration(const Symbol& symbol, double value) const
+{
+    double raw = 0;
+    if (!symbol.rawOfValue(value, raw))
+        return true;
+    return std::fabs(symbol.rawToValue(raw) - m_dataMgr->getDataFromViewerModel(symbol, 0, 0)) > 1e-6;
+}
+
 // ---- the welcome page ----
 
 ECUSetupWelcomePage::ECUSetupWelcomePage(wxWizard* wizard) : ECUSetupWizardPageBase(wizard, nullptr)
@@ -220,6 +231,9 @@ ECUSetupWizard::ECUSetupWizard(wxWindow* parent, STDataMgrBase* dataMgr, SymbolT
 
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &ECUSetupWizard::OnPageChanging, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &ECUSetupWizard::OnPageChanged, this);
+    // Escape, the Cancel button and the window's close all come as the wizard's cancel.
+    Bind(wxEVT_WIZARD_CANCEL, &ECUSetupWizard::OnCancel, this);
+    Bind(wxEVT_CLOSE_WINDOW, &ECUSetupWizard::OnClose, this);
     Bind(wxEVT_GENERAL, &ECUSetupWizard::OnGeneralEvent, this);
 }
 
@@ -287,25 +301,100 @@ void ECUSetupWizard::OnPageChanged(wxWizardEvent& event)
         page->fitWizardToPage();
 }
 
+bool ECUSetupWizard::ShowPage(wxWizardPage* page, bool goingForward)
+{
+    if (!page && !mayClose())
+        return false;
+    return wxWizard::ShowPage(page, goingForward);
+}
+
+void ECUSetupWizard::OnCancel(wxWizardEvent& event)
+{
+    if (!mayClose())
+        event.Veto();
+}
+
+void ECUSetupWizard::OnClose(wxCloseEvent& event)
+{
+    // While the question is open the wizard's Cancel is greyed, and a close would end the wizard at once,
+    // under the question: the answer decides.
+    if (m_asking && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+int ECUSetupWizard::unsentPages() const
+{
+    auto* last = m_pages.empty() ? nullptr : dynamic_cast<FinalizeSettingsPage*>(m_pages.back());
+    if (!last)
+        return 0;
+    int unsent = 0;
+    for (size_t i = 1; i < m_pages.size(); ++i)
+        if ((last->mask() & (1 << i)) && m_pages[i]->holdsUnsentData())
+            unsent |= 1 << i;
+    return unsent;
+}
+
+bool ECUSetupWizard::mayClose()
+{
+    // The question's answer decides; a second close would ask again over it.
+    if (m_asking)
+        return false;
+    const int unsent = unsentPages();
+    if (unsent == 0)
+        return true;
+    // Named as the last page's boxes name them; the cylinder order page stores nothing in the ECU.
+    const std::pair<int, const char*> groups[] = {{InjectorPage, "req_fuel"},
+                                                  {TriggerPage, "trigger settings"}};
+    wxString names;
+    for (const auto& [index, name] : groups)
+        if (unsent & (1 << index))
+            names += wxString("\n    ") + name;
+    MsgDlgExtraButtonsObjArray buttons;
+    // Return presses the first button: staying, which loses nothing.
+    buttons.Add(MsgDlgExtraButtons(wxCANCEL, "Stay"));
+    buttons.Add(MsgDlgExtraButtons(ID_CLOSE_SEND, "Send and close"));
+    buttons.Add(MsgDlgExtraButtons(ID_CLOSE_BURN, "Burn and close"));
+    buttons.Add(MsgDlgExtraButtons(ID_CLOSE_WITHOUT, "Close without them"));
+    m_asking = true;
+    const int answer = bcMessageBox("The ECU has not taken the settings you prepared:" + names +
+                                        "\n\nSend or burn them before the wizard closes, close it without "
+                                        "them, or stay in the wizard?",
+                                    "ECU Setup Wizard", wxICON_WARNING, buttons, this);
+    m_asking = false;
+    if (answer == ID_CLOSE_WITHOUT)
+        return true;
+    if (answer != ID_CLOSE_SEND && answer != ID_CLOSE_BURN)
+        return false;
+    writePages(unsent, answer == ID_CLOSE_BURN);
+    // A page that refused its write said why, and the wizard stays with what the ECU still has not taken.
+    return unsentPages() == 0;
+}
+
+void ECUSetupWizard::writePages(int mask, bool burn)
+{
+    // Given while the link reads the ECU, the pages' writes wait for the read by the wizard's name.
+    STDataMgrBase::Writer writer(m_pages.empty() ? nullptr : m_pages[0]->m_dataMgr,
+                                 burn ? "Tools > ECU Setup Wizard > Burn"
+                                      : "Tools > ECU Setup Wizard > Send");
+    for (size_t i = 1; i < m_pages.size(); ++i)
+        if (mask & (1 << i))
+        {
+            if (burn)
+                m_pages[i]->DoBurnData();
+            else
+                m_pages[i]->DoWriteData();
+        }
+}
+
 void ECUSetupWizard::OnGeneralEvent(GeneralEvent& event)
 {
     const wxString name = event.GetString();
     if (name == "SEND" || name == "BURN")
-    {
-        const bool burn = name == "BURN";
-        // Given while the link reads the ECU, the pages' writes wait for the read by the wizard's name.
-        STDataMgrBase::Writer writer(m_pages.empty() ? nullptr : m_pages[0]->m_dataMgr,
-                                     burn ? "Tools > ECU Setup Wizard > Burn"
-                                          : "Tools > ECU Setup Wizard > Send");
-        for (size_t i = 1; i < m_pages.size(); ++i)
-            if (event.GetInt() & (1 << i))
-            {
-                if (burn)
-                    m_pages[i]->DoBurnData();
-                else
-                    m_pages[i]->DoWriteData();
-            }
-    }
+        writePages(event.GetInt(), name == "BURN");
     else if (name == "E_DONE")
     {
         if (auto* last = m_pages.empty() ? nullptr : dynamic_cast<FinalizeSettingsPage*>(m_pages.back()))

@@ -29,6 +29,9 @@ public:
     virtual void beforeChanging() {}
     /// Takes the values just placed in `m_data`.
     virtual void OnSetData() = 0;
+    /// True while the page holds settings the user prepared that the configuration does not hold yet: the
+    /// wizard asks before it closes over them.
+    virtual bool holdsUnsentData() const { return false; }
 
     void makeBold(wxStaticText* text, int size);
     /// Measures the page again and grows the wizard to hold it whole, now and once more after the page is
@@ -47,6 +50,9 @@ protected:
     /// After a page's write: with `burn` the data manager burns, then the page reports `value` done;
     /// nothing when nothing was `written`.
     void reportWrite(bool written, bool burn, int value);
+    /// Whether `value`, stored as the symbol's bytes hold it, differs from what the configuration holds;
+    /// a value the bytes cannot hold differs.
+    bool differsFromConfiguration(const Symbol& symbol, double value) const;
 
 private:
     void fitNow();
@@ -80,6 +86,14 @@ public:
         FinalizePage = 4
     };
 
+    /// The answers to the question the wizard asks before it closes over settings the ECU has not taken.
+    enum
+    {
+        ID_CLOSE_SEND = 29301,
+        ID_CLOSE_BURN = 29302,
+        ID_CLOSE_WITHOUT = 29303
+    };
+
     /// An empty wizard without pages, as the class registry creates it.
     ECUSetupWizard() = default;
     /// `symbols` is the ECU description's table; without one the loaded description's table is used.
@@ -91,14 +105,27 @@ public:
     size_t pageCount() const { return m_pages.size(); }
     void createBitmap(wxBitmap& bitmap);
     SymbolTable* symbols() const { return m_symbols; }
+    /// Finish (no page) first asks over settings the ECU has not taken.
+    bool ShowPage(wxWizardPage* page, bool goingForward = true) override;
+    /// The pages, as the last page's bits, whose group is ticked there and holds settings not sent.
+    int unsentPages() const;
 
 private:
     void OnPageChanging(wxWizardEvent& event);
     void OnPageChanged(wxWizardEvent& event);
+    void OnCancel(wxWizardEvent& event);
+    void OnClose(wxCloseEvent& event);
     void OnGeneralEvent(GeneralEvent& event);
+
+    /// Whether the wizard may close now: with settings the ECU has not taken it asks over itself whether
+    /// to send or burn them first, close without them or stay. A close given while it asks is refused.
+    bool mayClose();
+    /// Writes, or writes and burns, the groups of the pages whose bits `mask` holds.
+    void writePages(int mask, bool burn);
 
     std::vector<ECUSetupWizardPageBase*> m_pages;
     SymbolTable* m_symbols = nullptr;
+    bool m_asking = false;
 
     wxDECLARE_DYNAMIC_CLASS(ECUSetupWizard);
 };

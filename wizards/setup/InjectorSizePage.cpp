@@ -257,16 +257,35 @@ bool InjectorSizePage::writedata()
                 m_reqFuel, largest));
         return false;
     }
-    auto write = [this](Symbol* s, double value) {
-        if (!s)
-            return;
+    for (const auto& [s, value] : values())
+    {
         m_dataMgr->setModelData(*s, 0, 0, value);
         m_dataMgr->requestWrite(*s, 0, 0);
-    };
-    write(symbol("nCylinders"), m_cylinders->GetSelection());
-    write(symbol("inj_size"), parseNumber(m_flowRate->GetValue()));
-    write(reqFuel, m_reqFuel);
+    }
     return true;
+}
+
+std::vector<std::pair<Symbol*, double>> InjectorSizePage::values() const
+{
+    std::vector<std::pair<Symbol*, double>> written;
+    const std::pair<Symbol*, double> all[] = {
+        {symbol("nCylinders"), static_cast<double>(m_cylinders->GetSelection())},
+        {symbol("inj_size"), static_cast<double>(parseNumber(m_flowRate->GetValue()))},
+        {symbol("req_fuel"), m_reqFuel}};
+    for (const auto& each : all)
+        if (each.first)
+            written.push_back(each);
+    return written;
+}
+
+bool InjectorSizePage::holdsUnsentData() const
+{
+    if (!m_dataMgr || !m_valid)
+        return false;
+    for (const auto& [s, value] : values())
+        if (differsFromConfiguration(*s, value))
+            return true;
+    return false;
 }
 
 void InjectorSizePage::DoWriteData()

@@ -5,6 +5,9 @@
 
 #include "wizards/setup/ECUSetupWizard.h"
 
+#include <utility>
+#include <vector>
+
 class wxComboBox;
 class wxMouseEvent;
 class wxTextCtrl;
@@ -20,12 +23,16 @@ public:
     void DoBurnData() override;
     void beforeChanging() override { getDataFromConfig(); }
     void OnSetData() override {}
+    /// A valid calculation whose cylinder count, injector size or req_fuel the configuration does not hold.
+    bool holdsUnsentData() const override;
 
     void calcReqFuel();
     void setInvalid(const wxString& problem);
     void getDataFromConfig();
     /// False, with a message, when there is nothing to write to or req_fuel does not fit the ECU's bytes.
     bool writedata();
+    /// What a write stores: "nCylinders", "inj_size" and "req_fuel", as far as the description has them.
+    std::vector<std::pair<Symbol*, double>> values() const;
 
     /// A typed whole number: leading blanks, a sign, then digits up to the first other character; 0 without.
     static long parseNumber(const wxString& text);

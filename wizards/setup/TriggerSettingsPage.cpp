@@ -50,6 +50,19 @@ bool TriggerSettingsPage::writedata()
     return true;
 }
 
+bool TriggerSettingsPage::holdsUnsentData() const
+{
+    if (!m_dataMgr || !m_symbols)
+        return false;
+    for (const auto& [name, value] : TriggerSettingsValues::editorValues(*m_panel, false))
+    {
+        auto found = m_symbols->find(name);
+        if (found != m_symbols->end() && found->second && differsFromConfiguration(*found->second, value))
+            return true;
+    }
+    return false;
+}
+
 void TriggerSettingsPage::DoWriteData()
 {
     reportWrite(writedata(), false, 3);

@@ -18,6 +18,8 @@ public:
     void DoBurnData() override;
     /// Shows "num_cylinders" as the editor's count, with the wheel and the tables of that count.
     void OnSetData() override;
+    /// The editor shows settings other than the configuration's (its cylinder count aside).
+    bool holdsUnsentData() const override;
 
     /// Stores the editor's values and writes them; false when there is no configuration to write to.
     bool writedata();
