@@ -276,6 +276,16 @@ TEST_P(CutOperation, PointerOpensAMenuOnceItEndedInWordsWithinItsBound)
         std::find_if(all.begin(), all.end(), [&](const wxString& text) { return text.Contains(name); });
     ASSERT_NE(end, all.end());
     EXPECT_TRUE(end->Contains(name + " was not finished: the link to the ECU was lost")) << *end;
+    // Compare saved the program's own copy before its download: the box says that file stays.
+    if (row.operation == Operation::CompareFirmwareConfigs)
+    {
+        EXPECT_TRUE(end->EndsWith("; the program's pages are kept in " + frame->GetSavedConfigFileName() +
+                                  ", nothing of the ECU's was saved"))
+            << *end;
+        EXPECT_TRUE(wxFileExists(frame->GetSavedConfigFileName())) << frame->GetSavedConfigFileName();
+    }
+    else if (!eeprom)
+        EXPECT_TRUE(end->EndsWith("; nothing was saved")) << *end;
     EXPECT_EQ(told(), 1) << "more than one box told " << name;
     EXPECT_FALSE(progressShown());
     if (eeprom)
