@@ -213,3 +213,25 @@ TEST(ModbusPlcDialog, RunGoesThroughTheControllerToTheDriveAndItsStatusComesBack
 
     delete dialog;
 }
+
+// The drive's cable pulled: once the link no longer runs the drive's client (it looks for the device again),
+// a Stop pressed is told once in the window's box, and nothing waits for an answer that cannot come.
+TEST(ModbusPlcDialog, AStopPressedWhileTheLinkLooksForThePulledDriveIsToldOnce)
+{
+    DriveSettings settings("1,2");
+    ModbusDeviceLink link(2);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    dialog->idList()->SetSelection(2);
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    link.pty.closeMaster();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !link.clientRuns(); }, 60000))
+        << "the link still runs the drive's client";
+    click(dialog, ModbusPlcDialog::ID_STOP);
+    EXPECT_EQ(told.boxes,
+              std::vector<wxString>{"Dev > ModbusPlcDialog > Stop was not sent: the link to the Modbus "
+                                    "device is not up."});
+    EXPECT_TRUE(buttonsEnabled(dialog));
+    delete dialog;
+}
