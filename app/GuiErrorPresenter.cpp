@@ -8,7 +8,14 @@
 
 void GuiErrorPresenter::showError(const wxString& caption, const wxString& text)
 {
-    Logger::log(LOG_ERROR, caption + ": " + text);
+    bool logged = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        logged = m_lastLine == text;
+        m_lastLine.clear();
+    }
+    if (!logged)
+        Logger::log(LOG_ERROR, caption + ": " + text);
     // An error of the dialog on top is told over it at once; one raised elsewhere while a box or
     // question is open is told once that one is answered.
     ModalQueue::WhenFree(ModalQueue::Origin(), [caption, text](wxWindow* parent) {
@@ -25,6 +32,10 @@ void GuiErrorPresenter::showInfo(const wxString& caption, const wxString& text)
 void GuiErrorPresenter::userLog(int type, const wxString& text)
 {
     Logger::log(type, text);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_lastLine = wxString(text.wc_str());
+    }
     UserLog::uLog(static_cast<UserLogType>(type), text);
 }
 

@@ -1109,14 +1109,19 @@ ConfigDownloadDirector* MainFrame::configDownloadDirector()
     });
     m_configDownloadDirector->Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& event) {
         event.Skip();
+        // Compare saved the program's pages before its download began: that file stays. (Its chained step
+        // may have been dropped already by the link's error.)
+        const wxString kept = m_downloadCommand == commandName(idCompareFirmwareConfigs)
+                                  ? "the program's pages are kept in " + m_savedConfigFileName +
+                                        ", nothing of the ECU's was saved"
+                                  : wxString("nothing was saved");
         // Nothing was downloaded: no chained step may wait for it.
         m_compareAfterDownload = false;
         m_uploadFirmwareAfterDownload = false;
         // The box names the command and the cause: the user decides from it whether to try again.
-        const wxString text = OperationEnd::text(
-            m_downloadCommand.empty() ? commandName(idMenuConfigDownload) : m_downloadCommand,
-            event.getReason().empty() ? "the download failed (" + event.toString() + ")" : event.getReason(),
-            "nothing was saved");
+        const wxString text = OperationEnd::text(m_downloadCommand.empty() ? commandName(idMenuConfigDownload)
+                                                                           : m_downloadCommand,
+                                                 event.inWords(), kept);
         userLog(UL_ERROR, text);
         ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
     });

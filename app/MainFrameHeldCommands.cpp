@@ -200,8 +200,9 @@ public:
     /// Holds the run under the name; the flag: the command goes with the link (not a release).
     using Hold = std::function<bool(const wxString&, std::function<void()>, bool)>;
     using Unit = std::function<wxString()>;
-    /// Tells a lock's command given while the ECU is away not sent; false where it may go or wait.
-    using Away = std::function<bool(const wxString&)>;
+    /// Tells a lock's command given while the ECU is away not sent (a release: while the link is
+    /// stopped); false where it may go or wait. The flag: the command is a release.
+    using Away = std::function<bool(const wxString&, bool)>;
     ChannelHeldWhileTheEcuIsRead(Device device, wxString name, Hold hold, Unit unit, Away away)
         : m_device(std::move(device)), m_name(std::move(name)), m_hold(std::move(hold)),
           m_unit(std::move(unit)), m_away(std::move(away))
@@ -220,8 +221,8 @@ public:
             command->givenBy = name;
         }
         // A lock given while the ECU is away would engage, unannounced, whenever the ECU came back: only
-        // its release is kept for the return.
-        if (!release && m_away(name))
+        // its release is kept for the return, and only while the link looks for the ECU.
+        if (m_away(name, release))
             return;
         auto held = std::make_shared<std::unique_ptr<QuorCommand>>(std::move(command));
         // The link's controller as it is when the command goes: a held one may outlive the one there now.
@@ -260,7 +261,19 @@ CommandRequestBase* MainFrame::toolWindowChannel(const wxString& name)
                 return holdForTheEcu(what, std::move(run), true, end);
             },
             [this] { return shownUnit(); },
-            [this](const wxString& what) {
+            [this](const wxString& what, bool release) {
+                if (release)
+                {
+                    // A stopped link carries nothing, and the ECU holds its lock with no PC on the line: the
+                    // user must hear that it is still locked. (The program closing stops the link itself.)
+                    QuorDeviceController* device =
+                        m_controllerReady ? m_controller->getDeviceController() : nullptr;
+                    if (!device || device->isWorking() || device->getFSM()->isLent() || m_closing)
+                        return false;
+                    tellNotSent(what, wxString(QuorDeviceController::LinkStopped) +
+                                          "; the ECU keeps its lock until a release reaches it");
+                    return true;
+                }
                 if (!looksForTheShownEcuReadingNone())
                     return false;
                 tellNotSent(what, LinkLostBeforeItWent);

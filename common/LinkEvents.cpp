@@ -54,6 +54,36 @@ wxString CommunicationEvent::toString(int code)
     }
 }
 
+wxString CommunicationEvent::inWords(int code)
+{
+    switch (code)
+    {
+    case CANNOT_OPEN_PORT:
+        return "the ECU's port cannot be opened";
+    case COMMUNICATION_ERROR:
+        return "the line to the ECU failed";
+    case TIMEOUT:
+        return "the ECU did not answer in time";
+    case PORT_CLOSED:
+        return "the ECU's port was closed";
+    case REMOVE_USB:
+        return "the ECU's USB adapter was unplugged";
+    case TRIGGER_LOG_NO_DATA:
+        return "the ECU sent no trigger input";
+    case TRIGGER_LOG_BAUDRATE_RESET:
+        return "the ECU's line rate was set back to 19200";
+    case TRIGGER_LOG_STRANGE_REPLY:
+        return "the ECU answered with something else than its menu";
+    default:
+        return "the link to the ECU failed";
+    }
+}
+
+wxString CommunicationEvent::inWords() const
+{
+    return m_reason.empty() ? inWords(GetId()) : m_reason;
+}
+
 TriggerFrameReaderEvent::TriggerFrameReaderEvent(int id) : wxEvent(id, wxEVT_TRIGGERFRAMEREADER) {}
 
 TriggerFrameReaderEvent::TriggerFrameReaderEvent(const TriggerFrameReaderEvent& other)

@@ -33,6 +33,11 @@ public:
     // The code's name for 0 to 4, "INVALID" for any other id.
     wxString toString() const;
     static wxString toString(int code);
+    /// What `code` means in a user's words ("the ECU's port cannot be opened"), for every code: a box
+    /// never shows a code's name.
+    static wxString inWords(int code);
+    /// The reason when the link gave one, else the code in words.
+    wxString inWords() const;
 
     /// What went wrong, in words a user can act on ("the ECU sent 0 lines"); empty when only the code
     /// is known.

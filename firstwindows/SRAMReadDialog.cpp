@@ -139,6 +139,10 @@ void SRAMReadDialog::createGUI()
     row->Add(new wxButton(this, ID_READ, "Read"), 0, wxALL, 5);
     row->Add(new wxButton(this, ID_STOP, "Stop"), 0, wxALL, 5);
     sizer->Add(row, 0, wxEXPAND | wxALL, 5);
+    m_addressNote = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_addressNote->SetForegroundColour(wxColour(192, 0, 0));
+    m_addressNote->Hide();
+    sizer->Add(m_addressNote, 0, wxLEFT | wxRIGHT, 10);
     m_output = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(480, 160),
                               wxTE_MULTILINE | wxTE_READONLY);
     m_output->SetFont(wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
@@ -159,23 +163,41 @@ void SRAMReadDialog::OnButton(wxCommandEvent& event)
         m_timer.Stop();
         return;
     }
-    wxString text = m_addressCtrl->GetValue().Trim(true).Trim(false);
-    if (text.empty())
-        return;
+    const wxString typed = m_addressCtrl->GetValue().Trim(true).Trim(false);
+    wxString text = typed;
     if (text.StartsWith("0x") || text.StartsWith("0X"))
         text = text.Mid(2);
     unsigned long address = 0;
     size_t digits = 0;
     while (digits < text.length() && wxIsxdigit(text[digits]))
         ++digits;
-    if (digits > 0)
-        text.Left(digits).ToULong(&address, 16);
+    // Read with nothing to read would start nothing and say nothing: the field says why.
+    if (digits == 0)
+    {
+        noteAtTheAddress(typed.empty()
+                             ? wxString("Nothing was read: the SRAM Address is empty (type it in hexadecimal "
+                                        "digits, or pick a variable).")
+                             : "Nothing was read: \"" + typed + "\" is no address in hexadecimal digits.");
+        return;
+    }
+    noteAtTheAddress(wxString());
+    text.Left(digits).ToULong(&address, 16);
     m_address = static_cast<int>(address & 0xFFFF);
     // Every tick's read goes to the ECU on the line as Read is pressed, and to no other.
     m_unit =
         OperationUnit::given(m_deviceController ? m_deviceController->unitOnTheLine() : wxString(), ReadName);
     m_answers = 0;
     m_timer.Start(READ_PERIOD_MS, wxTIMER_CONTINUOUS);
+}
+
+void SRAMReadDialog::noteAtTheAddress(const wxString& text)
+{
+    m_addressNote->SetLabel(text);
+    m_addressNote->Show(!text.empty());
+    if (!text.empty())
+        m_addressCtrl->SetFocus();
+    GetSizer()->SetSizeHints(this);
+    Layout();
 }
 
 wxString SRAMReadDialog::whyNotGoingOn() const

@@ -15,6 +15,7 @@ class QuorDeviceController;
 class SymbolMgr;
 class wxComboBox;
 class wxProgressDialog;
+class wxStaticText;
 class wxTextCtrl;
 
 class SRAMReadDialog : public wxDialog, public ObserverBase
@@ -55,6 +56,8 @@ public:
 private:
     void getSymbols(const wxString& firmwareVersion, const wxString& sourceRoot);
     void createGUI();
+    /// Shows `text` under the address and gives the field the keyboard; an empty text hides the line.
+    void noteAtTheAddress(const wxString& text);
     /// Whether requests can reach the ECU now.
     bool linkUp() const;
     /// Why the reads given by Read cannot go on (the link gone, another ECU on it); empty while they can.
@@ -64,6 +67,7 @@ private:
     wxTimer m_timer;
     wxComboBox* m_symbolCombo = nullptr;
     wxTextCtrl* m_addressCtrl = nullptr;
+    wxStaticText* m_addressNote = nullptr;
     wxTextCtrl* m_output = nullptr;
     wxProgressDialog* m_progress = nullptr;
     int m_address = 0;

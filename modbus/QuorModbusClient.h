@@ -117,3 +117,6 @@ CommunicationControllerClient* CreateQuorModbusClient(wxEvtHandler* deviceContro
 
 /// Hands `request` to `client` when it is the Modbus device's client; whether the client took it.
 bool RequestOverQuorModbusClient(CommunicationControllerClient* client, ModbusRequestPtr request);
+/// Why a window's request is refused while the link runs another client than the Modbus device's (it was
+/// started for an ECU, or looks for the Modbus device again after its cable was pulled).
+inline constexpr const char* ModbusLinkNotUp = "the link to the Modbus device is not up";

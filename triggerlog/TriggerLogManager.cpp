@@ -31,6 +31,20 @@ TriggerFrameController* triggerFrameControllerOf(QuorDeviceControllerBase* dev)
         link ? dynamic_cast<TriggerFrameLinkAdapter*>(link->getTriggerFrameController()) : nullptr;
     return adapter ? &adapter->controller() : nullptr;
 }
+
+/// Closes the recording's file as its link ends it, and says what was kept: a recording that nothing
+/// reached leaves no file of its header alone behind.
+wxString closeCutRecording(wxFile& file, const wxString& name)
+{
+    if (!file.IsOpened())
+        return "nothing was saved";
+    const bool came = file.Length() > static_cast<wxFileOffset>(RawLogHelper::LOG_HEADER_BLOCK);
+    file.Close();
+    if (came)
+        return "what came is kept in " + name;
+    wxRemoveFile(name);
+    return "nothing came from the ECU, so no file was kept";
+}
 } // namespace
 
 void TriggerLogManager::setResultsHost(TriggerLogResultsHost* host)
@@ -263,12 +277,7 @@ void TriggerLogManager::watchLink()
     if (menu)
         m_deviceController->start(0);
     why += wxString::Format(" after %ld trigger frames", m_framesTaken);
-    wxString kept = "nothing was saved";
-    if (m_file.IsOpened())
-    {
-        m_file.Close();
-        kept = "what came is kept in " + m_fileName;
-    }
+    const wxString kept = closeCutRecording(m_file, m_fileName);
     const wxString text = OperationEnd::text(RecordName, why, kept);
     Logger::log(LOG_ERROR, text);
     if (m_eventHandler)

@@ -193,17 +193,9 @@ wxString reasonOf(const CommunicationEvent& event)
 {
     if (!event.getReason().empty())
         return event.getReason();
-    switch (event.GetId())
-    {
-    case CommunicationEvent::TIMEOUT:
-        return "the ECU did not answer in time";
-    case CommunicationEvent::CANNOT_OPEN_PORT:
-    case CommunicationEvent::PORT_CLOSED:
-    case CommunicationEvent::REMOVE_USB:
-        return "the link to the ECU was lost (" + event.toString() + ")";
-    default:
-        return "the link to the ECU failed (" + event.toString() + ")";
-    }
+    if (isLinkLoss(event.GetId()))
+        return "the link to the ECU was lost: " + event.inWords();
+    return event.inWords();
 }
 } // namespace
 

@@ -1654,7 +1654,7 @@ void FirmwareConfigManager::onCommunicationEvent(CommunicationEvent& event)
     case CommunicationEvent::COMMUNICATION_ERROR:
     case CommunicationEvent::PORT_CLOSED:
     case CommunicationEvent::REMOVE_USB:
-        fail("Link error: " + event.toString(), true, Stop::LinkError);
+        fail(event.inWords(), true, Stop::LinkError);
         break;
     default:
         break;

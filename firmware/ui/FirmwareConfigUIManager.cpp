@@ -686,5 +686,5 @@ void FirmwareConfigUIManager::OnCommunicationEvent(CommunicationEvent& event)
 {
     event.Skip();
     m_configManager->onCommunicationEvent(event);
-    endOnLinkTrouble("the link failed (" + event.toString() + ")");
+    endOnLinkTrouble("the link failed: " + event.inWords());
 }

@@ -4,7 +4,10 @@
 #include "comm/link/SerialPortHelper.h"
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
+#include "config/ErrorPresenter.h"
+#include "config/UserLog.h"
 #include "modbus/ModbusController.h"
+#include "modbus/QuorModbusClient.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -391,8 +394,13 @@ void ModbusDialog::request(ModbusRequestPtr request)
         LOG_HERE();
         taken = m_subscription && m_deviceController->request(std::move(request));
     }
-    if (!taken)
-        Logger::log(LOG_WARNING, "Modbus console: request not sent (no Modbus link took it)");
+    if (taken)
+        return;
+    // Told in the console's own answer log, where the answer would have come, and in the log tab.
+    const wxString why = m_ownLink ? wxString("its serial link is not open") : wxString(ModbusLinkNotUp);
+    const wxString text = CommandName + wxString(" > Send was not sent: ") + why + ".";
+    m_logText->AppendText(text + "\n");
+    ErrorPresenter::get().userLog(UL_ERROR, text);
 }
 
 wxString ModbusDialog::packDate(const wxDateTime& date)

@@ -37,6 +37,8 @@ public:
     };
     /// `packDate` writes the month counted from 0 (January 0), as the bench devices read it.
     static constexpr int PackedMonthBase = 0;
+    /// The window as its menu names it.
+    static constexpr const char* CommandName = "Dev > ModbusDialog";
 
     ModbusDialog(wxWindow* parent, QuorDeviceController* controller);
     ~ModbusDialog() override;

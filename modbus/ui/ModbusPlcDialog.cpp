@@ -4,6 +4,9 @@
 #include "common/GeneralEvent.h"
 #include "common/Logger.h"
 #include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
+#include "config/UserLog.h"
+#include "modbus/QuorModbusClient.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -189,39 +192,48 @@ bool ModbusPlcDialog::takeId(int& id) const
     return true;
 }
 
-void ModbusPlcDialog::send(ModbusRequestPtr request)
+void ModbusPlcDialog::send(ModbusRequestPtr request, const wxString& button)
 {
-    if (!m_subscription || !m_controller->request(std::move(request)))
+    if (m_subscription && m_controller->request(std::move(request)))
     {
-        // No Modbus client took it: no answer will come to enable the controls again.
-        Logger::log(LOG_WARNING, "Modbus drive command not sent: the link is not in Modbus mode");
-        enableButtons();
+        m_refusedFrequencyTold = false;
+        return;
     }
+    // No Modbus client took it: no answer will come to enable the controls again.
+    enableButtons();
+    // A slider drag gives a request at every step: the user hears of the refused frequency once.
+    const bool frequency = button == FrequencyName;
+    if (frequency && m_refusedFrequencyTold)
+        return;
+    m_refusedFrequencyTold = frequency;
+    const wxString text = CommandName + wxString(" > ") + button + " was not sent: " + ModbusLinkNotUp + ".";
+    ErrorPresenter::get().userLog(UL_ERROR, text);
+    ErrorPresenter::get().showError("Not sent", text);
 }
 
 void ModbusPlcDialog::sendRunCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createRunRequest(id));
+    send(Modbus_PLC_VFD_L::createRunRequest(id), "Run");
 }
 void ModbusPlcDialog::sendStopCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createStopRequest(id));
+    send(Modbus_PLC_VFD_L::createStopRequest(id), "Stop");
 }
 void ModbusPlcDialog::sendFwdCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createFwdRequest(id));
+    send(Modbus_PLC_VFD_L::createFwdRequest(id), "Fwd");
 }
 void ModbusPlcDialog::sendRevCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createRevRequest(id));
+    send(Modbus_PLC_VFD_L::createRevRequest(id), "Rev");
 }
 void ModbusPlcDialog::sendStatusCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createGetStatusRequest(id));
+    send(Modbus_PLC_VFD_L::createGetStatusRequest(id), "Read Status");
 }
 void ModbusPlcDialog::sendFrequencyCmd(int id, int frequency)
 {
-    send(Modbus_PLC_VFD_L::createSetFrequencyRequest(id, frequency));
+    send(Modbus_PLC_VFD_L::createSetFrequencyRequest(id, frequency), FrequencyName);
 }
 
 void ModbusPlcDialog::enableButtons()

@@ -53,6 +53,10 @@ public:
         ID_FREQUENCY = 10004
     };
 
+    /// The window as its menu names it, and its slider as a refusal names it.
+    static constexpr const char* CommandName = "Dev > ModbusPlcDialog";
+    static constexpr const char* FrequencyName = "Frequency";
+
     ModbusPlcDialog(wxWindow* parent, QuorDeviceController* controller);
     ~ModbusPlcDialog() override;
 
@@ -76,7 +80,8 @@ private:
     void createModbusPlcCommands(wxSizer* column);
     /// The chosen drive id; false (logged) when none is chosen.
     bool takeId(int& id) const;
-    void send(ModbusRequestPtr request);
+    /// Hands `request` to the controller; one it refuses is told in a box named by `button`.
+    void send(ModbusRequestPtr request, const wxString& button);
     void onPlcCommandbutton(wxCommandEvent& event);
     void onFrequencySlider(wxScrollEvent& event);
     void onGeneralEvent(GeneralEvent& event);
@@ -92,4 +97,6 @@ private:
     wxComboBox* m_idCombo = nullptr;
     wxButton* m_buttons[5] = {};
     wxSlider* m_slider = nullptr;
+    /// A refused frequency was told, and no request has gone since.
+    bool m_refusedFrequencyTold = false;
 };

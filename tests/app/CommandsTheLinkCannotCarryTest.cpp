@@ -14,6 +14,8 @@
 #include "config/QDPreferences.h"
 #include "dialogs/device/DeviceBoxes.h"
 #include "dialogs/device/QuorCommTerminal.h"
+#include "parsers/MTConfigData.h"
+#include "parsers/MTConfigHelper.h"
 #include "sdcard/ui/SDCardDirector.h"
 #include "tests/app/IgnitionLockWindow.h"
 #include "tests/app/OnlineStart.h"
@@ -556,3 +558,109 @@ TEST_F(AfterTheLinkStopped, ATextCommandIsToldNotSentWhereItWasGiven)
     EXPECT_EQ(ecu.lockCommands().size(), locksBefore);
     terminal->Close(true);
 }
+
+namespace {
+
+struct LockWindowCase
+{
+    const char* name;
+    /// Its menu item.
+    int id;
+    /// Its release's name, as a box names it.
+    const char* release;
+};
+
+/// The program on the shipped 1.1.90 sample description (the MegaTune link) against the simulated ECU with
+/// the sample's pages.
+class LockWindowAfterTheLinkStopped : public OnlineStart, public ::testing::WithParamInterface<LockWindowCase>
+{
+protected:
+    LockWindowAfterTheLinkStopped() : OnlineStart("sim_car") { loadSamplePages(ecu); }
+    ~LockWindowAfterTheLinkStopped() override
+    {
+        closeWindow();
+        ecu.stop();
+    }
+};
+
+/// The lock panel of the window the menu item `id` opened; null when none opened.
+LockPanelBase* openLockWindow(MainFrame* frame, int id)
+{
+    wxMenu* tools = nullptr;
+    if (!frame->GetMenuBar()->FindItem(id, &tools))
+        return nullptr;
+    tools->SendEvent(id);
+    LockPanelBase* panel = nullptr;
+    runEventLoopUntil(
+        [&] {
+            for (wxWindow* child : frame->GetChildren())
+                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
+                    for (wxWindow* inner : lock->GetChildren())
+                        if ((panel = dynamic_cast<LockPanelBase*>(inner)))
+                            return true;
+            return false;
+        },
+        30000);
+    return panel;
+}
+
+} // namespace
+
+// A lock window closed once the link was switched off: its release cannot reach the ECU, which keeps the
+// lock it was given. One box tells it, nothing reaches the ECU, and a cell typed then ends nothing.
+TEST_P(LockWindowAfterTheLinkStopped, ClosingItTellsOnceItsReleaseWasNotSent)
+{
+    const LockWindowCase& row = GetParam();
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    ASSERT_FALSE(writeSampleDrive().empty());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_TRUE(untilOnline(frame, [](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; }))
+        << "the program did not come online with the ECU's pages";
+    QuorDeviceController* device = controller->getDeviceController();
+    LockPanelBase* panel = openLockWindow(frame, row.id);
+    ASSERT_NE(panel, nullptr) << "the menu opened no lock window";
+    wxWeakRef<wxWindow> window(panel->GetParent());
+
+    FrameLayoutHandler* layout = frame->GetLayoutHandler();
+    TbTbDevices* devices = nullptr;
+    for (const auto& entry : layout->GetTools())
+        if (!devices)
+            devices = dynamic_cast<TbTbDevices*>(entry.second);
+    ASSERT_NE(devices, nullptr) << "no ECU tool on the toolbars";
+    wxCommandEvent press(wxEVT_MENU, devices->m_winId);
+    devices->m_toolBar->ProcessWindowEvent(press);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !device->isWorking(); }, 60000)) << "the link did not stop";
+    const size_t locksBefore = ecu.lockCommands().size();
+    const long bytesBefore = ecu.bytesReceived();
+
+    click(panel->FindWindow(wxID_CLOSE));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !window; }, 30000)) << "the lock window stayed";
+    const wxString told = wxString(row.release) +
+                          " was not sent: the link to the ECU is stopped; the ECU keeps its lock until a "
+                          "release reaches it.";
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return std::count(boxes.texts.begin(), boxes.texts.end(), told) > 0; }, 30000))
+        << "not told; the last box: " << (boxes.texts.empty() ? wxString() : boxes.texts.back());
+
+    // A cell typed then, as the table editor writes it.
+    STDataMgrFacade* st = controller->getSTDataMgr();
+    MTConfigData* description = MTConfigHelper::getMTConfigData();
+    Symbol* ve = description ? description->getSymbol("veTable") : nullptr;
+    ASSERT_NE(ve, nullptr);
+    st->editData(*ve, 1, 2, 50);
+    // A second for anything the window or the link would still tell or send.
+    runEventLoopFor(1000);
+    EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), told), 1) << "told more than once";
+    EXPECT_EQ(ecu.lockCommands().size(), locksBefore);
+    EXPECT_EQ(ecu.bytesReceived(), bytesBefore) << "the stopped link sent to the ECU";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, LockWindowAfterTheLinkStopped,
+    ::testing::Values(LockWindowCase{"IgnitionLock", idIgnitionLock, "Tools > Ignition Lock > Close"},
+                      LockWindowCase{"IacLock", idIACLock, "Tools > IAC Lock > Close"},
+                      LockWindowCase{"TachometerLock", idTachoLock, "Tools > Tachometer Lock > Close"},
+                      LockWindowCase{"IacControl", idIACControl, "Dev > IAC Control > Close"}),
+    [](const ::testing::TestParamInfo<LockWindowCase>& info) { return std::string(info.param.name); });

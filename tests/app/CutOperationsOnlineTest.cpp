@@ -3,11 +3,15 @@
 // comes back on the line (nothing, the same unit, another unit), each ends within its bound with its progress
 // window gone and exactly one box that names the command as its menu does and why; nothing of it reaches
 // another unit, no file is written of what was not read whole, and the menu bar answers again.
+#include "app/FrameLayoutHandler.h"
+#include "app/GuiErrorPresenter.h"
 #include "app/MainFrameIds.h"
+#include "app/UserLogWindow.h"
 #include "canvas/bcProgressDialog.h"
 #include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/TriggerFrame.h"
+#include "common/DirHelper.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "projects/ui/EepromConfigCommands.h"
 #include "tests/app/OnlineStart.h"
@@ -133,6 +137,30 @@ protected:
         return all.size() - size_t(all.Index(frame->GetSavedConfigFileName()) != wxNOT_FOUND);
     }
 
+    /// The lines of the log tab and of the program's log file (the newest one) that hold `text`.
+    static long linesHolding(const wxString& all, const wxString& text)
+    {
+        long count = 0;
+        for (const wxString& line : wxSplit(all, '\n', '\0'))
+            count += line.Contains(text);
+        return count;
+    }
+    static wxString logTab(MainFrame* frame)
+    {
+        auto* log = dynamic_cast<DebugPanel*>(frame->GetLayoutHandler()->GetLogPanel());
+        if (!log)
+            return wxString();
+        runEventLoopUntil([&] { return !log->window()->updatePending(); }, 20000);
+        return log->window()->ToText();
+    }
+    static wxString programLog()
+    {
+        wxArrayString logs;
+        wxDir::GetAllFiles(DirHelper::GetPath(DH_LOGS, true), &logs, "filelog-*.log", wxDIR_FILES);
+        logs.Sort();
+        return logs.empty() ? wxString() : wxString::FromUTF8(TempDir::read(logs.Last()));
+    }
+
     /// Whether a click on the menu bar, as the user gives it, opens a menu.
     static bool menuOpensOnAClick(MainFrame* frame)
     {
@@ -182,6 +210,9 @@ TEST_P(CutOperation, PointerOpensAMenuOnceItEndedInWordsWithinItsBound)
     serveK7Extras1223(ecu, extras, temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString());
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
+    // The program's own presenter, in front of the test's: its boxes and its log lines as the user has them.
+    GuiErrorPresenter programsPresenter;
+    ErrorPresenter::Scoped presenting(programsPresenter);
     QuorDeskController* controller = frame->GetController();
     const std::vector<unsigned char> vePage = k7Page1223(K7Pages1223[K7VePage1223]);
     ASSERT_TRUE(untilOnlineWith(frame, 2, 1 * 16 + 2, vePage[1 * 16 + 2])) << "the ECU's pages were not read";
@@ -276,7 +307,20 @@ TEST_P(CutOperation, PointerOpensAMenuOnceItEndedInWordsWithinItsBound)
         std::find_if(all.begin(), all.end(), [&](const wxString& text) { return text.Contains(name); });
     ASSERT_NE(end, all.end());
     EXPECT_TRUE(end->Contains(name + " was not finished: the link to the ECU was lost")) << *end;
+    // Compare saved the program's own copy before its download: the box says that file stays.
+    if (row.operation == Operation::CompareFirmwareConfigs)
+    {
+        EXPECT_TRUE(end->EndsWith("; the program's pages are kept in " + frame->GetSavedConfigFileName() +
+                                  ", nothing of the ECU's was saved"))
+            << *end;
+        EXPECT_TRUE(wxFileExists(frame->GetSavedConfigFileName())) << frame->GetSavedConfigFileName();
+    }
+    else if (!eeprom)
+        EXPECT_TRUE(end->EndsWith("; nothing was saved")) << *end;
     EXPECT_EQ(told(), 1) << "more than one box told " << name;
+    // One box, one line: its words are once in the log tab and once in the program log.
+    EXPECT_EQ(linesHolding(logTab(frame), *end), 1) << *end;
+    EXPECT_EQ(linesHolding(programLog(), *end), 1) << *end;
     EXPECT_FALSE(progressShown());
     if (eeprom)
         EXPECT_EQ(files("*.quorcfg2").size(), cfg2Before) << "a file was written of an EEPROM not read whole";

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <fstream>
@@ -310,3 +311,58 @@ TEST(SRAMReadDialog, AnAnswerAfterTheWindowIsGoneReachesNoWindowAndClosingReadsN
         if (request.size() == 4 && request.back() == 0xF4)
             EXPECT_NE(request[1] << 8 | request[2], 0) << "a read at address 0";
 }
+
+namespace {
+struct NoAddressCase
+{
+    const char* name;
+    const char* typed;
+    const char* told;
+};
+
+class SRAMReadWithoutAnAddress : public ::testing::TestWithParam<NoAddressCase>
+{
+};
+
+/// The words the window shows of why nothing was read; empty when it shows none.
+wxString shownNote(wxWindow* dialog)
+{
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child);
+            text && text->IsShown() && text->GetLabel().StartsWith("Nothing was read"))
+            return text->GetLabel();
+    return wxString();
+}
+} // namespace
+
+// Read with no address to read starts nothing and says why under the field; an address typed then starts the
+// reads and takes the words away.
+TEST_P(SRAMReadWithoutAnAddress, IsToldAtTheField)
+{
+    const NoAddressCase& row = GetParam();
+    Reader r;
+    r.dialog->Show();
+    r.dialog->GetAddressCtrl()->ChangeValue(row.typed);
+    r.press(SRAMReadDialog::ID_READ);
+    EXPECT_FALSE(r.dialog->GetTimer().IsRunning());
+    EXPECT_EQ(shownNote(r.dialog), row.told);
+
+    r.dialog->GetAddressCtrl()->ChangeValue("01f4");
+    r.press(SRAMReadDialog::ID_READ);
+    EXPECT_TRUE(r.dialog->GetTimer().IsRunning());
+    EXPECT_EQ(shownNote(r.dialog), "");
+    r.press(SRAMReadDialog::ID_STOP);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, SRAMReadWithoutAnAddress,
+    ::testing::Values(
+        NoAddressCase{"Empty", "",
+                      "Nothing was read: the SRAM Address is empty (type it in hexadecimal digits, "
+                      "or pick a variable)."},
+        NoAddressCase{"Blanks", "   ",
+                      "Nothing was read: the SRAM Address is empty (type it in hexadecimal digits, "
+                      "or pick a variable)."},
+        NoAddressCase{"NoHexDigit", "zz", "Nothing was read: \"zz\" is no address in hexadecimal digits."},
+        NoAddressCase{"PrefixAlone", "0x", "Nothing was read: \"0x\" is no address in hexadecimal digits."}),
+    [](const ::testing::TestParamInfo<NoAddressCase>& info) { return std::string(info.param.name); });

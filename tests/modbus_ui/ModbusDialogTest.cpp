@@ -1,6 +1,7 @@
 // The Modbus master console on its own serial link: a real termios port to the scripted slave on a pty
 // at 19200 baud, driven through the console's own controls.
 #include "modbus/ui/ModbusDialog.h"
+#include "config/ErrorPresenter.h"
 #include "tests/modbus_ui/ModbusDeviceLink.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimModbusDrive.h"
@@ -69,6 +70,16 @@ protected:
     SimPty pty;
     SimModbusDrive drive{pty.masterFd(), 1, 19200};
     ModbusDialog* dialog = nullptr;
+};
+
+/// The log tab's lines the console gave.
+class ToldLines : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString&, const wxString& text) override { lines.push_back("box: " + text); }
+    void userLog(int, const wxString& text) override { lines.push_back(text); }
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> lines;
 };
 } // namespace
 
@@ -185,5 +196,24 @@ TEST(ModbusConsoleOverTheDeviceLink, RequestsGoThroughTheControllerAndOnlyTheCon
     EXPECT_TRUE(runEventLoopUntil([&] { return console->logText()->GetValue().Contains("\n"); }, 10000));
     EXPECT_EQ(console->logText()->GetValue(), "0x03 - 2100: 0042 \n");
     EXPECT_FALSE(console->isCommRunning()) << "no link of its own";
+    delete console;
+}
+
+// The device link set for the Modbus device but running no client of it (as while it looks for the device
+// again after its cable was pulled): a Send is refused, and the console tells it once, in its own answer log
+// and one line of the log tab.
+TEST(ModbusConsoleOverTheDeviceLink, ARefusedRequestIsToldOnceInTheConsolesLog)
+{
+    ModbusModeController modbus(1, "/dev/null");
+    QuorDeviceController controller{modbus.config};
+    ToldLines told;
+    ErrorPresenter::Scoped presenter(told);
+    auto* console = new ModbusDialog(nullptr, &controller);
+    console->Show();
+    wxCommandEvent send(wxEVT_BUTTON, ModbusDialog::ID_SEND);
+    console->m_sendButton->GetEventHandler()->ProcessEvent(send);
+    const wxString text = "Dev > ModbusDialog > Send was not sent: the link to the Modbus device is not up.";
+    EXPECT_EQ(console->logText()->GetValue(), text + "\n");
+    EXPECT_EQ(told.lines, std::vector<wxString>{text});
     delete console;
 }

@@ -6,6 +6,7 @@
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "config/ConfigHelper2.h"
+#include "config/ErrorPresenter.h"
 #include "tests/modbus_ui/ModbusDeviceLink.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
@@ -63,7 +64,67 @@ bool buttonsEnabled(wxWindow* dialog)
 {
     return wxWindow::FindWindowById(ModbusPlcDialog::ID_RUN, dialog)->IsEnabled();
 }
+
+/// The boxes and the log tab's lines the window gave.
+class ToldBoxes : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString&, const wxString& text) override { boxes.push_back(text); }
+    void userLog(int, const wxString& text) override { lines.push_back(text); }
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> boxes;
+    std::vector<wxString> lines;
+};
+
+struct RefusedCase
+{
+    const char* name;
+    /// The button pressed, or 0: the slider moved three times.
+    int button;
+    const char* told;
+};
+
+class RefusedDriveCommand : public ::testing::TestWithParam<RefusedCase>
+{
+};
 } // namespace
+
+// The link set for the Modbus device but running no client of it (as while it looks for the device again
+// after its cable was pulled): the controller refuses the command, and the window tells it once, in its own
+// box and one line of the log tab, named by the button or the slider it was given with.
+TEST_P(RefusedDriveCommand, IsToldOnceWhereItWasGiven)
+{
+    const RefusedCase& row = GetParam();
+    DriveSettings settings("1,2");
+    ModbusModeController modbus(2, "/dev/null");
+    QuorDeviceController controller{modbus.config};
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    auto* dialog = new ModbusPlcDialog(nullptr, &controller);
+    dialog->idList()->SetSelection(2);
+    if (row.button)
+        click(dialog, row.button);
+    else
+        for (int value : {10, 20, 30})
+        {
+            dialog->slider()->SetValue(value);
+            wxScrollEvent moved(wxEVT_SCROLL_THUMBTRACK, ModbusPlcDialog::ID_FREQUENCY, value);
+            moved.SetEventObject(dialog->slider());
+            dialog->slider()->GetEventHandler()->ProcessEvent(moved);
+        }
+    const wxString text = wxString("Dev > ModbusPlcDialog > ") + row.told +
+                          " was not sent: the link to the Modbus device is not up.";
+    EXPECT_EQ(told.boxes, std::vector<wxString>{text});
+    EXPECT_EQ(told.lines, std::vector<wxString>{text});
+    EXPECT_TRUE(buttonsEnabled(dialog)) << "nothing is on its way: the controls take the next command";
+    dialog->Destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, RefusedDriveCommand,
+                         ::testing::Values(RefusedCase{"Run", ModbusPlcDialog::ID_RUN, "Run"},
+                                           RefusedCase{"Stop", ModbusPlcDialog::ID_STOP, "Stop"},
+                                           RefusedCase{"Frequency", 0, "Frequency"}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(ModbusPlcDialog, OnePanelPerListedDriveAndTheIdListStartsWithNoChoice)
 {
@@ -150,5 +211,27 @@ TEST(ModbusPlcDialog, RunGoesThroughTheControllerToTheDriveAndItsStatusComesBack
     EXPECT_EQ(drive.writes().front().address, 0x2000);
     EXPECT_EQ(drive.writes().front().value, 0x0002);
 
+    delete dialog;
+}
+
+// The drive's cable pulled: once the link no longer runs the drive's client (it looks for the device again),
+// a Stop pressed is told once in the window's box, and nothing waits for an answer that cannot come.
+TEST(ModbusPlcDialog, AStopPressedWhileTheLinkLooksForThePulledDriveIsToldOnce)
+{
+    DriveSettings settings("1,2");
+    ModbusDeviceLink link(2);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    dialog->idList()->SetSelection(2);
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    link.pty.closeMaster();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !link.clientRuns(); }, 60000))
+        << "the link still runs the drive's client";
+    click(dialog, ModbusPlcDialog::ID_STOP);
+    EXPECT_EQ(told.boxes,
+              std::vector<wxString>{"Dev > ModbusPlcDialog > Stop was not sent: the link to the Modbus "
+                                    "device is not up."});
+    EXPECT_TRUE(buttonsEnabled(dialog));
     delete dialog;
 }

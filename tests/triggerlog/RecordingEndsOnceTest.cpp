@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filefn.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -196,7 +198,12 @@ TEST_P(RecordingCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
         EXPECT_FALSE(told.Contains(" after 0 trigger frames")) << told;
     else
         EXPECT_TRUE(told.Contains(" after 0 trigger frames")) << told;
-    EXPECT_TRUE(told.Contains("; what came is kept in " + m_manager->m_fileName)) << told;
+    // Nothing came before the cut: no file of a header alone is left, and the box does not claim one.
+    if (row.partWay)
+        EXPECT_TRUE(told.EndsWith("; what came is kept in " + m_manager->m_fileName)) << told;
+    else
+        EXPECT_TRUE(told.EndsWith("; nothing came from the ECU, so no file was kept")) << told;
+    EXPECT_EQ(wxFileExists(m_manager->m_fileName), row.partWay) << m_manager->m_fileName;
     ASSERT_EQ(m_side.ended.size(), 1u);
     EXPECT_EQ(m_side.ended.front(), told);
     EXPECT_EQ(m_side.notRun, 0) << "told not run as well";

@@ -219,3 +219,70 @@ TEST(QuickConfigDownloadDirector, TheChooserOpensAtTheRememberedFolderAndACancel
         device.idle();
     }
 }
+
+namespace {
+struct LinkEndCase
+{
+    const char* name;
+    int code;
+    /// The reason the box gives, whole.
+    const char* told;
+};
+
+class DownloadEndedByTheLink : public ::testing::TestWithParam<LinkEndCase>
+{
+};
+} // namespace
+
+// The link ends a running download with each code it has: the box gives the reason in words, never the
+// code's name.
+TEST_P(DownloadEndedByTheLink, IsToldInWords)
+{
+    const LinkEndCase& row = GetParam();
+    TempDir dir;
+    DirHelper::SetPath(DH_WORKDIR, dir.path());
+    SimK7Ecu ecu;
+    ecu.setBaudRate(115200);
+    ecu.setMode(SimK7Ecu::MAN);
+    ecu.setConfigDump(quickDumpLines("d", 5), quickDumpLines("t", 4));
+    ecu.faults().dumpStallAfter = 2;
+    ASSERT_TRUE(ecu.startPty());
+    QuickEcuController device(ecu.slavePath(), ECUInfo::MODE_MAN);
+    device.m_deviceInfo.m_firmwareInfo.setSerialNumber("v1.1_u482913");
+    std::vector<wxString> boxes;
+    auto previousBoxes = ConfigDownloadDirector::SetNotifier(
+        [&](const wxString& text, const wxString&, long) { boxes.push_back(text); });
+    ConfigDownloadDirector director(nullptr, &device);
+    QuickCfgListener listener(director);
+    ASSERT_TRUE(director.saveDeviceConfig(false, false));
+    ASSERT_TRUE(runEventLoopUntil([&] { return listener.types.size() >= 2; }, 60000)) << "no line came";
+
+    CommunicationEvent end(row.code);
+    director.onCommunicationEvent(end);
+    EXPECT_EQ(boxes, std::vector<wxString>{wxString("Config download failed!\n") + row.told});
+    EXPECT_FALSE(director.isRunning());
+    // The download's worker ends with its line rather than at its own bound.
+    ecu.pullCable();
+    device.idle();
+    ConfigDownloadDirector::SetNotifier(previousBoxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCode, DownloadEndedByTheLink,
+    ::testing::Values(LinkEndCase{"CannotOpenPort", CommunicationEvent::CANNOT_OPEN_PORT,
+                                  "the link to the ECU was lost: the ECU's port cannot be opened"},
+                      LinkEndCase{"CommunicationError", CommunicationEvent::COMMUNICATION_ERROR,
+                                  "the line to the ECU failed"},
+                      LinkEndCase{"Timeout", CommunicationEvent::TIMEOUT, "the ECU did not answer in time"},
+                      LinkEndCase{"PortClosed", CommunicationEvent::PORT_CLOSED,
+                                  "the link to the ECU was lost: the ECU's port was closed"},
+                      LinkEndCase{"RemoveUsb", CommunicationEvent::REMOVE_USB,
+                                  "the link to the ECU was lost: the ECU's USB adapter was unplugged"},
+                      LinkEndCase{"TriggerLogNoData", CommunicationEvent::TRIGGER_LOG_NO_DATA,
+                                  "the ECU sent no trigger input"},
+                      LinkEndCase{"TriggerLogBaudrateReset", CommunicationEvent::TRIGGER_LOG_BAUDRATE_RESET,
+                                  "the ECU's line rate was set back to 19200"},
+                      LinkEndCase{"TriggerLogStrangeReply", CommunicationEvent::TRIGGER_LOG_STRANGE_REPLY,
+                                  "the ECU answered with something else than its menu"},
+                      LinkEndCase{"Unknown", 99, "the link to the ECU failed"}),
+    [](const ::testing::TestParamInfo<LinkEndCase>& info) { return std::string(info.param.name); });

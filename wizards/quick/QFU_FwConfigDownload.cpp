@@ -142,8 +142,7 @@ void QFU_FwConfigDownload::onCommunicationEvent(CommunicationEvent& event)
     event.Skip();
     if (!m_downloading)
         return;
-    endDownload(
-        StateWizardStepResult(6, "Config download failed: " + CommunicationEvent::toString(event.GetId())));
+    endDownload(StateWizardStepResult(6, "Config download failed: " + event.inWords()));
 }
 
 void QFU_FwConfigDownload::onBound(wxTimerEvent&)
