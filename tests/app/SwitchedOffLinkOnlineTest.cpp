@@ -1,6 +1,7 @@
 // The link to the ECU switched off by the user in the started program, online on the simulated ECU over a
 // pty, on the trigger-frame link (1.2.23) and the menu-mode link (1.1.90), byte-timed and not: by the Devices
-// tool, or by Enabled "no" saved in Preferences > ECU Communication. A VE cell typed then is an edit made off
+// tool, by Enabled "no" saved in Preferences > ECU Communication, or stopped by itself after its failed
+// connections to an ECU that leaves its details unanswered. A VE cell typed then is an edit made off
 // line, as one typed while the link is lost: it is drawn unwritten, nothing goes on the wire or is read back
 // for it, and no box comes of it, however long the link stays off. Switched on again the same way, the
 // connection's "Config" question names the table, and its Write writes the cell once.
@@ -22,6 +23,8 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 
@@ -36,6 +39,9 @@ enum class Switch
     DevicesTool,
     /// Preferences > ECU Communication..., Enabled set and Save pressed.
     Preferences,
+    /// Off: the cable pulled and plugged again to an ECU that leaves its details unanswered, until the link
+    /// stops after its failed connections; on: the ECU answers again, and the Devices tool is clicked.
+    FailedConnections,
 };
 
 struct SwitchedOffCase
@@ -52,6 +58,7 @@ const SwitchedOffCase SwitchedOffCases[] = {
     {"FrameLinkByThePreferencesByteTimed", "1.2.23", true, Switch::Preferences},
     {"MenuLinkByTheDevicesToolByteTimed", "1.1.90", true, Switch::DevicesTool},
     {"MenuLinkByThePreferences", "1.1.90", false, Switch::Preferences},
+    {"FrameLinkStoppedAfterItsFailedConnections", "1.2.23", false, Switch::FailedConnections},
 };
 
 /// The program's page of the VE table on both firmwares, and the stored table's width.
@@ -100,7 +107,18 @@ protected:
     /// reachable.
     void switchLink(bool on)
     {
-        if (GetParam().by == Switch::DevicesTool)
+        if (GetParam().by == Switch::FailedConnections && !on)
+        {
+            ecu.pullCable();
+            ecu.faults().unansweredDetails = 1000000;
+            const wxString port = temp.file("ecu");
+            ASSERT_TRUE(ecu.plugCable());
+            ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+            return;
+        }
+        if (GetParam().by == Switch::FailedConnections)
+            ecu.faults().unansweredDetails = 0;
+        if (GetParam().by != Switch::Preferences)
         {
             TbTbDevices* tool = nullptr;
             for (const auto& entry : frame->GetLayoutHandler()->GetTools())
@@ -187,7 +205,7 @@ TEST_P(SwitchedOffLink, ACellTypedIsKeptUnwrittenUntoldAndWrittenOnceOnTheQuesti
             return !controller->isOnline() &&
                    status->GetStatusText(MainFrame::SB_FIELD_STATE).StartsWith(" Offline");
         },
-        30000))
+        120000))
         << "the link was not switched off";
 
     const long received = ecu.bytesReceived();
