@@ -324,6 +324,9 @@ private:
     void OnDeviceDisconnected(QuorDeviceControllerEvent& event);
     void OnDeviceReconnected(QuorDeviceControllerEvent& event);
     void HandleDeviceReconnected();
+    /// The same ECU is on the line again (after a loss, or the link switched on again): the edits kept
+    /// unwritten meanwhile are named in the "Config" question, and written only on its answer.
+    void askAboutKeptEdits();
     void OnDeviceControllerStopped(QuorDeviceControllerEvent& event);
     void OnDeviceResumed(QuorDeviceControllerEvent& event);
     void OnDeviceNotFound(QuorDeviceControllerEvent& event);

@@ -421,6 +421,7 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
     if (wxMenuBar* bar = GetMenuBar())
         if (bar->FindItem(idMenuPasswordProtection))
             bar->Enable(idMenuPasswordProtection, device.getDevice() == ECUInfo::DEVICE_K7);
+    const bool afterFile = m_builtOnFile;
     refreshLogDir();
     RebuildGUI();
     m_builtOnFile = false;
@@ -448,6 +449,11 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
             });
         }
     }
+    // The link switched on again, or started again after its failed connections, brings the same ECU back
+    // as a reconnection does: what the user changed while it was off waits for the same question. A file
+    // opened meanwhile was the input, not an edit of this ECU's pages.
+    if (!afterFile)
+        askAboutKeptEdits();
     if (m_pendingConnected)
     {
         std::shared_ptr<QuorDeviceControllerEvent> next(m_pendingConnected.release());
@@ -509,6 +515,12 @@ void MainFrame::HandleDeviceReconnected()
         RebuildGUI();
         RefreshStateFields(" Online: " + namedEcu());
     }
+    askAboutKeptEdits();
+    createOrUpdateToolsMenu();
+}
+
+void MainFrame::askAboutKeptEdits()
+{
     STDataMgrBase* manager = m_stDataMgr;
     const MTConfigData* description = MTConfigHelper::getMTConfigData();
     if (manager && manager->m_model && manager->m_deviceModel && description)
@@ -534,7 +546,6 @@ void MainFrame::HandleDeviceReconnected()
                                               "The link to the ECU went before the changes could be written; "
                                               "they were kept and are not written yet.");
                 manager->updateRegisteredViewers();
-                createOrUpdateToolsMenu();
                 return;
             }
             switch (answer)
@@ -557,7 +568,6 @@ void MainFrame::HandleDeviceReconnected()
             manager->updateRegisteredViewers();
         }
     }
-    createOrUpdateToolsMenu();
 }
 
 void MainFrame::OnDeviceResumed(QuorDeviceControllerEvent& event)

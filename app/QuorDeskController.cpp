@@ -827,7 +827,10 @@ void QuorDeskController::OnDeviceDisconnected(QuorDeviceControllerEvent&)
 
 void QuorDeskController::OnDeviceControllerStopped(QuorDeviceControllerEvent&)
 {
-    setLinkFlags(false, m_stController->m_online);
+    // Switched off by the user or stopped after its failed connections, the link has no ECU to talk to,
+    // as a lost one has not: the copy goes off line, so an edit is kept unwritten for the question of the
+    // next connection instead of going out as a write that nothing confirms and that is read back forever.
+    setLinkFlags(false, false);
     m_stController->updateRegisteredViewers();
     if (m_ecuLog->isECULog())
         setECULog(false, false);

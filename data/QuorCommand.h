@@ -30,6 +30,9 @@ public:
     /// A write of an operation that its owner takes back when the link goes (an upload): it is not kept
     /// for the ECU's return, so nothing the user did not choose again goes out after a replug.
     bool dropOnLinkLoss = false;
+    /// Made by the program itself, not given by the user (the read-back of a write the ECU did not confirm):
+    /// a link that cannot carry it logs it and tells the user nothing, as it is no command of theirs.
+    bool programsOwn = false;
 };
 
 /// Read one configuration page, numbered as the ECU description numbers its pages.

@@ -27,3 +27,10 @@ void STDataIOSIPR::read(int page)
 {
     send(std::make_unique<ReadPageCommand>(page), "The read of the ECU's pages");
 }
+
+void STDataIOSIPR::readBack(int page)
+{
+    auto command = std::make_unique<ReadPageCommand>(page);
+    command->programsOwn = true;
+    send(std::move(command), "The read-back of written values");
+}

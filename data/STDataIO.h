@@ -14,6 +14,8 @@ public:
     virtual void burnData() = 0;
     virtual void write(unsigned int page, unsigned int offset, unsigned char value) {}
     virtual void read(int page) {}
+    /// Reads `page` again for writes the ECU did not confirm: the program's own read, not the user's.
+    virtual void readBack(int page) { read(page); }
 };
 
 /// Hands every call at once to the request sink as a new command; keeps no queue and waits for nothing:
@@ -33,6 +35,7 @@ public:
     void burnData() override;
     void write(unsigned int page, unsigned int offset, unsigned char value) override;
     void read(int page) override;
+    void readBack(int page) override;
     SymbolTable* getSymbolTable() const { return m_symbols; }
 
 private:

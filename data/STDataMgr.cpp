@@ -811,7 +811,7 @@ void STDataMgrFacade::checkTimeouts(wxLongLong nowMs)
         {
             Logger::logf(LOG_WARNING, "STDataMgrFacade - write not confirmed in time; reading page %d back",
                          page);
-            m_input->read(page);
+            m_input->readBack(page);
         }
     if (!m_updateEnabled && m_suspendedSince >= 0 && nowMs - m_suspendedSince >= REFRESH_SUSPEND_TIMEOUT_MS)
     {

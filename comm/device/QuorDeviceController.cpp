@@ -1406,6 +1406,18 @@ void QuorDeviceController::tellNotSent(const wxString& command, const wxString& 
     tellWindow(CommandNotSent, values);
 }
 
+void QuorDeviceController::tellNotSent(const QuorCommand& command, const wxString& why)
+{
+    // The user gave no such command: a box about it would read as one of theirs gone, and would come again
+    // with each of the program's later tries.
+    if (command.programsOwn)
+    {
+        Logger::log(LOG_MESSAGE, command.givenBy + " not sent: " + why);
+        return;
+    }
+    tellNotSent(command.givenBy, why, false);
+}
+
 void QuorDeviceController::tellWindow(const wxString& what, const wxVariantHash& values)
 {
     if (!m_eventHandler)
@@ -1726,7 +1738,7 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
         dynamic_cast<WritePageCommand*>(command.get()) || dynamic_cast<BurnCommand*>(command.get()) || kept;
     if (command && !write && !m_isWorking && !m_fsm->isLent())
     {
-        tellNotSent(command->givenBy, LinkStopped, false);
+        tellNotSent(*command, LinkStopped);
         return;
     }
     if (m_linkMode == 1)
@@ -1746,7 +1758,7 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
             m_unfinishedWrites.push_back(std::move(command));
         }
         else if (command)
-            tellNotSent(command->givenBy, TriggerFrameLinkNotSetUp, false);
+            tellNotSent(*command, TriggerFrameLinkNotSetUp);
         return;
     }
     // The worker may replace the client from a report while this runs: the pointer is read once,
@@ -1771,8 +1783,7 @@ void QuorDeviceController::request(std::unique_ptr<QuorCommand> command)
         // A release as the program closes meets the link it stopped: there is no one left to tell.
         Logger::log(LOG_WARNING, command->givenBy + " dropped: no client runs on the link");
     else if (command)
-        tellNotSent(command->givenBy,
-                    m_isWorking ? "the link to the ECU was being set up again" : LinkStopped, false);
+        tellNotSent(*command, m_isWorking ? "the link to the ECU was being set up again" : LinkStopped);
 }
 
 bool QuorDeviceController::processPage(InputEvent& event)

@@ -340,6 +340,8 @@ private:
     /// Tells `command` (its name) not sent, `why` in the user's words; `unanswered`: it was on the line and
     /// the ECU had not answered it (CommandNotSent).
     void tellNotSent(const wxString& command, const wxString& why, bool unanswered);
+    /// The same for a request the link cannot carry now, unsent; one of the program's own is logged only.
+    void tellNotSent(const QuorCommand& command, const wxString& why);
     /// Hands the window side the event `what` with `values` (nothing without an event handler).
     void tellWindow(const wxString& what, const wxVariantHash& values);
     /// Keeps the writes and burns `replaced` (a MegaTune-style client) has not carried through, for the

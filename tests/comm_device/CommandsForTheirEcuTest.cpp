@@ -5,7 +5,8 @@
 // link's other requests (a lock's text command, kept for nobody, is told not sent as the line goes and goes
 // to no ECU after); when another unit answers it is dropped and told by its name. A command's scope open
 // around a nested event loop (its box left open) reaches none of the link's own requests nor another's made
-// from that loop, and a command refused for another unit is told once.
+// from that loop, and a command refused for another unit is told once. On the link once it was stopped, a
+// read the user gave is told not sent by its name, and the program's own read-back is told to nobody.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/LinkWork.h"
 #include "comm/device/QuorDeviceController.h"
@@ -16,6 +17,7 @@
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "data/QuorCommand.h"
+#include "data/STDataIO.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LogCapture.h"
@@ -374,6 +376,64 @@ TEST_F(UnboundRequest, NeverReachesTheLineWhileTheSameRequestGivenForTheEcuDoes)
         EXPECT_EQ(taken(SimK7Ecu::SerialText, kinds[i]), before[i]) << kindName(kinds[i]);
     EXPECT_TRUE(m_side.notRun.empty()) << m_side.notRun.front();
 }
+
+namespace {
+
+/// A read of the ECU's pages given to the stopped link by the configuration's IO: the user's (a window's
+/// Read), or the program's own read-back of a write the ECU did not confirm.
+struct StoppedReadCase
+{
+    const char* name;
+    bool readBack;
+    /// The commands told not sent, in their order: the row's read, then the toolbar's Read given after it.
+    std::vector<std::string> told;
+};
+
+class ReadOnAStoppedLink : public LinkOnThePty, public ::testing::WithParamInterface<StoppedReadCase>
+{
+};
+
+} // namespace
+
+// The link connected, then stopped as the user switches it off: the row's read, then the toolbar's Read given
+// after it, both for the ECU the link had. Each read the user gave is told not sent, once, by its name; the
+// program's read-back is no command of theirs, and is told to nobody.
+TEST_P(ReadOnAStoppedLink, IsToldNotSentOnlyWhenTheUserGaveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(connectTheLink());
+    m_controller->stop(0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_side.count(QDC_EVENT_STOPPED) > 0; }, 30000));
+
+    STDataIOSIPR io(m_controller.get(), nullptr);
+    io.setPagesUnit([] { return wxString(SimK7Ecu::SerialText); });
+    if (GetParam().readBack)
+        io.readBack(1);
+    else
+        io.read(1);
+    {
+        const GivenForUnit given(SimK7Ecu::SerialText, "Toolbar > Read");
+        m_controller->request(std::make_unique<ReadPageCommand>(1));
+    }
+    // The toolbar's Read is told last: once it is, the row's read would have been.
+    const wxString last = wxString("Toolbar > Read|") + QuorDeviceController::LinkStopped;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return std::find(m_side.notSent.begin(), m_side.notSent.end(), last) != m_side.notSent.end(); },
+        30000))
+        << "the toolbar's Read was not told";
+    std::vector<std::string> told;
+    for (const wxString& entry : m_side.notSent)
+        told.push_back(entry.BeforeFirst('|').ToStdString());
+    EXPECT_EQ(told, GetParam().told);
+}
+
+INSTANTIATE_TEST_SUITE_P(Makers, ReadOnAStoppedLink,
+                         ::testing::Values(StoppedReadCase{"TheUsersRead",
+                                                           false,
+                                                           {"The read of the ECU's pages", "Toolbar > Read"}},
+                                           StoppedReadCase{"TheProgramsReadBack", true, {"Toolbar > Read"}}),
+                         [](const ::testing::TestParamInfo<StoppedReadCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 namespace {
 

@@ -1,0 +1,261 @@
+// The link to the ECU switched off by the user in the started program, online on the simulated ECU over a
+// pty, on the trigger-frame link (1.2.23) and the menu-mode link (1.1.90), byte-timed and not: by the Devices
+// tool, by Enabled "no" saved in Preferences > ECU Communication, or stopped by itself after its failed
+// connections to an ECU that leaves its details unanswered. A VE cell typed then is an edit made off
+// line, as one typed while the link is lost: it is drawn unwritten, nothing goes on the wire or is read back
+// for it, and no box comes of it, however long the link stays off. Switched on again the same way, the
+// connection's "Config" question names the table, and its Write writes the cell once.
+#include "app/FrameLayoutHandler.h"
+#include "app/QuorDeskController.h"
+#include "app/toolbar/LinkToolBarTools.h"
+#include "canvas/bcStatusBar.h"
+#include "canvas/bcToolBar.h"
+#include "controls/ControlNullEx.h"
+#include "dialogs/core/UserDialogFrameBase.h"
+#include "dialogs/device/ECUConfigPanel.h"
+#include "tests/app/CellTyping.h"
+#include "tests/app/OnlineStart.h"
+#include "tests/support/SampleEcu.h"
+#include "widgets/table/QUORTableEditor.h"
+#include "widgets/table/TableEditor.h"
+
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+using namespace mainframetest;
+
+namespace {
+
+/// How the user switches the link off, and on again.
+enum class Switch
+{
+    /// A click on the Devices tool of the main toolbar.
+    DevicesTool,
+    /// Preferences > ECU Communication..., Enabled set and Save pressed.
+    Preferences,
+    /// Off: the cable pulled and plugged again to an ECU that leaves its details unanswered, until the link
+    /// stops after its failed connections; on: the ECU answers again, and the Devices tool is clicked.
+    FailedConnections,
+};
+
+struct SwitchedOffCase
+{
+    const char* name;
+    /// 1.2.23 talks trigger frames; 1.1.90 stays on the menu-mode link.
+    const char* firmware;
+    bool byteTimed;
+    Switch by;
+};
+
+const SwitchedOffCase SwitchedOffCases[] = {
+    {"FrameLinkByTheDevicesTool", "1.2.23", false, Switch::DevicesTool},
+    {"FrameLinkByThePreferencesByteTimed", "1.2.23", true, Switch::Preferences},
+    {"MenuLinkByTheDevicesToolByteTimed", "1.1.90", true, Switch::DevicesTool},
+    {"MenuLinkByThePreferences", "1.1.90", false, Switch::Preferences},
+    {"FrameLinkStoppedAfterItsFailedConnections", "1.2.23", false, Switch::FailedConnections},
+};
+
+/// The program's page of the VE table on both firmwares, and the stored table's width.
+constexpr int VeProgramPage = 2;
+constexpr int VeCols = 16;
+/// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
+constexpr int TypedCol = 2;
+constexpr int TypedOffset = VeCols + TypedCol;
+
+class SwitchedOffLink : public OnlineStart, public ::testing::WithParamInterface<SwitchedOffCase>
+{
+protected:
+    SwitchedOffLink() : OnlineStart("sim_car")
+    {
+        if (isFrameLink())
+            loadK7Pages1223(ecu);
+        else
+            loadSamplePages(ecu);
+        ecu.setByteTimed(GetParam().byteTimed);
+    }
+
+    bool isFrameLink() const { return wxString(GetParam().firmware) == "1.2.23"; }
+    size_t veEcuPage() const { return isFrameLink() ? K7VePage1223 : 0; }
+    unsigned char veRam() const { return ecu.pageRam(veEcuPage())[TypedOffset]; }
+
+    /// The description's VE Table frame (opened from its menu when none shows); its grid, or null.
+    QUORTableEditor* veGrid()
+    {
+        if (!shownTableFrame("veTable"))
+        {
+            const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "VE Table");
+            if (entry == wxNOT_FOUND)
+                return nullptr;
+            wxCommandEvent choose(wxEVT_MENU, entry);
+            choose.SetEventObject(frame);
+            frame->ProcessWindowEvent(choose);
+        }
+        UserDialogFrameBase* dialog = nullptr;
+        if (!runEventLoopUntil([&] { return (dialog = shownTableFrame("veTable")) != nullptr; }, 30000))
+            return nullptr;
+        auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
+        return editor ? dynamic_cast<QUORTableEditor*>(editor->GetTable()) : nullptr;
+    }
+
+    /// Switches the link off (`on` false) or on as the row's user does; fails where the switch was not
+    /// reachable.
+    void switchLink(bool on)
+    {
+        if (GetParam().by == Switch::FailedConnections && !on)
+        {
+            ecu.pullCable();
+            ecu.faults().unansweredDetails = 1000000;
+            const wxString port = temp.file("ecu");
+            ASSERT_TRUE(ecu.plugCable());
+            ASSERT_TRUE(::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0);
+            return;
+        }
+        if (GetParam().by == Switch::FailedConnections)
+            ecu.faults().unansweredDetails = 0;
+        if (GetParam().by != Switch::Preferences)
+        {
+            TbTbDevices* tool = nullptr;
+            for (const auto& entry : frame->GetLayoutHandler()->GetTools())
+                if (auto* devices = dynamic_cast<TbTbDevices*>(entry.second))
+                    tool = devices;
+            ASSERT_NE(tool, nullptr) << "the main toolbar has no Devices tool";
+            wxCommandEvent click(wxEVT_MENU, tool->m_winId);
+            tool->m_toolBar->ProcessWindowEvent(click);
+            return;
+        }
+        const int entry = frame->GetMenuBar()->FindMenuItem("Preferences", "ECU Communication...");
+        ASSERT_NE(entry, wxNOT_FOUND);
+        // The settings are modal: their field and their Save are used from inside their own loop.
+        auto saved = std::make_shared<bool>(false);
+        auto use = std::make_shared<std::function<void(int)>>();
+        *use = [on, saved, weak = std::weak_ptr<std::function<void(int)>>(use)](int tries) {
+            ECUConfigDialog* settings = nullptr;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* found = dynamic_cast<ECUConfigDialog*>(top); found && found->IsModal())
+                    settings = found;
+            if (!settings)
+            {
+                if (auto again = weak.lock(); again && tries > 0)
+                    wxTheApp->CallAfter([again, tries] { (*again)(tries - 1); });
+                return;
+            }
+            wxComboBoxNullEx* enabled = settings->panel()->enabledList();
+            // Chosen in its list as the pointer chooses: the selection, then the list's event.
+            enabled->SetSelection(on ? 1 : 0);
+            wxCommandEvent chosen(wxEVT_COMBOBOX, enabled->GetId());
+            chosen.SetEventObject(enabled);
+            chosen.SetInt(on ? 1 : 0);
+            enabled->ProcessWindowEvent(chosen);
+            // Save is pressed once the change has reached the settings, as a later click finds it.
+            wxTheApp->CallAfter([settings, saved] {
+                wxCommandEvent save(wxEVT_BUTTON, ECUConfigDialog::ID_SAVE);
+                save.SetEventObject(settings);
+                settings->ProcessWindowEvent(save);
+                *saved = true;
+            });
+        };
+        wxTheApp->CallAfter([use] { (*use)(2000); });
+        wxCommandEvent choose(wxEVT_MENU, entry);
+        choose.SetEventObject(frame);
+        frame->ProcessWindowEvent(choose);
+        ASSERT_TRUE(*saved) << "Preferences > ECU Communication... did not open";
+    }
+
+    MainFrame* frame = nullptr;
+};
+
+} // namespace
+
+TEST_P(SwitchedOffLink, ACellTypedIsKeptUnwrittenUntoldAndWrittenOnceOnTheQuestionWhenSwitchedOn)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    if (!isFrameLink())
+        ASSERT_FALSE(writeSampleDrive().empty());
+    frame = startUntilOnline([this](STDataMgrFacade& st) {
+        return st.m_online && st.m_deviceModel &&
+               st.m_deviceModel->getRawData(VeProgramPage, TypedOffset) == veRam();
+    });
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    STDataMgrFacade* st = controller->getSTDataMgr();
+    QUORTableEditor* grid = veGrid();
+    ASSERT_NE(grid, nullptr) << "Tables > VE Table did not open";
+
+    // The question of the next connection, answered Write; what it named is kept.
+    int asked = 0;
+    wxArrayString named;
+    DeviceEventServices services = DeviceEventServices::get();
+    services.differentConfig = [&](wxWindow*, const ConfigChanges& changes) {
+        ++asked;
+        named = changes.userTables;
+        return DifferentConfigAnswer::WriteEdits;
+    };
+    DeviceEventServices::Scope answering(services);
+
+    ASSERT_NO_FATAL_FAILURE(switchLink(false));
+    bcStatusBar* status = frame->GetQuorStatusBar();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return !controller->isOnline() &&
+                   status->GetStatusText(MainFrame::SB_FIELD_STATE).StartsWith(" Offline");
+        },
+        120000))
+        << "the link was not switched off";
+
+    const long received = ecu.bytesReceived();
+    const int writes = ecu.writesApplied();
+    const unsigned char before = veRam();
+    const size_t boxesBefore = boxes.texts.size();
+    grid = veGrid();
+    ASSERT_NE(grid, nullptr);
+    const int row = grid->GetNumberRows() - 2;
+    const int typed = grid->GetCellValue(row, TypedCol) == 123 ? 122 : 123;
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, row, TypedCol, wxString::Format("%d", typed)));
+    ASSERT_DOUBLE_EQ(grid->GetCellValue(row, TypedCol), typed) << "the typed value was not taken";
+
+    // Five periods of the wait for a write's confirmation, counted as they pass: each would have read the
+    // page back and told its read not sent.
+    int periods = 0;
+    wxTimer period;
+    period.Bind(wxEVT_TIMER, [&periods](wxTimerEvent&) { ++periods; });
+    period.Start(int(STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS));
+    ASSERT_TRUE(runEventLoopUntil([&] { return periods >= 5; }, 120000));
+    period.Stop();
+    EXPECT_LE(boxes.texts.size(), boxesBefore + 1) << "a box came again and again";
+    for (size_t i = boxesBefore; i < boxes.texts.size(); ++i)
+        EXPECT_FALSE(boxes.texts[i].Contains("was not sent")) << boxes.texts[i];
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(top))
+            EXPECT_FALSE(dialog->IsModal()) << "left up: " << dialog->GetTitle();
+    EXPECT_EQ(ecu.bytesReceived(), received) << "bytes went on the wire while the link was off";
+    EXPECT_EQ(ecu.writesApplied(), writes);
+    EXPECT_FALSE(st->m_online) << "the copy takes the switched-off link for an ECU to talk to";
+    EXPECT_TRUE(grid->IsCellUnsent(row, TypedCol)) << "the cell is drawn as written";
+    EXPECT_EQ(asked, 0);
+
+    // Switched on again: the question names the table before anything is written, and its Write writes
+    // the one cell.
+    ASSERT_NO_FATAL_FAILURE(switchLink(true));
+    ASSERT_TRUE(runEventLoopUntil([&] { return asked > 0; }, 120000))
+        << "the connection asked nothing of the kept edit";
+    EXPECT_TRUE(wxJoin(named, ',').Contains("veTable")) << wxJoin(named, ',');
+    ASSERT_TRUE(runEventLoopUntil([&] { return veRam() != before; }, 60000)) << "the edit was not written";
+    EXPECT_EQ(veRam(), st->m_model->getRawData(VeProgramPage, TypedOffset));
+    ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000));
+    EXPECT_EQ(ecu.writesApplied(), writes + 1) << "the cell was not written once";
+    EXPECT_EQ(asked, 1);
+    grid = veGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->IsCellUnsent(row, TypedCol)) << "the written cell is still drawn unwritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SwitchedOffLink, ::testing::ValuesIn(SwitchedOffCases),
+                         [](const ::testing::TestParamInfo<SwitchedOffCase>& info) {
+                             return std::string(info.param.name);
+                         });
