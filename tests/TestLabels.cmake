@@ -52,6 +52,8 @@ quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|
            "output panels and the main window against the simulated ECU")
 quor_label(wait "^(KnockTuneOnline|LogGraphRecordingOnline|ReconnectQuestionOnline)\\.|^LoadSources/KnockTuneTable\\."
            "the started program against the simulated ECU over a pty: live records, a knock evaluation and a recording")
+quor_label(wait "^Cuts/StreamAfterCutOnline\\."
+           "the started program against the simulated ECU over a pty: a recording cut by a replug, the live records counted after")
 quor_label(wait "^(TableCursorsOnline|EcuSwapOnline)\\."
            "the first start's ECU over a pty: two editors of one table, and a replug to an ECU of other firmware")
 quor_label(wait "^Firmwares/(UnburntOnline|UnburntPullOnline)\\."
