@@ -4,6 +4,7 @@
 // the line streams its live data at the rate a plain connect gives.
 #include "app/MainFrameIds.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/packets/TriggerFrame.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimTriggerWheel.h"
@@ -84,8 +85,9 @@ protected:
 
 // Recorded from the Triggers window, the cable goes part-way and the same unit or another comes back: after
 // the recording's one box, the unit online streams at least a quarter of the records a plain connect's unit
-// did over the same span, the window still open. Another unit plugged into the simulated ECU ran on with the
-// logger of the one recorded, and streamed three or four records a second among its trigger frames.
+// did over the same span, the window still open, and no switch of the recording reached another unit. The
+// unit recorded, back after another, streamed three or four records a second among the trigger frames of the
+// logger the recording had left running: its switch-off was dropped as the other unit answered.
 TEST_P(StreamAfterCutOnline, TheUnitOnTheLineStreamsAtTheLinksUsualRate)
 {
     const StreamCase& row = GetParam();
@@ -143,12 +145,17 @@ TEST_P(StreamAfterCutOnline, TheUnitOnTheLineStreamsAtTheLinksUsualRate)
     EXPECT_GE(after * 4, usual) << after << " records over " << SpanMs << " ms after the cut, " << usual
                                 << " after the plain connect";
     EXPECT_EQ(told(name), 1) << "the cut was told more than once";
+    const std::vector<int> taken = ecu.triggerFrameTypesOf(OtherUnit);
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), int(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND)), 0)
+        << "the unit that came took a switch of the recording";
     EXPECT_NE(topOf<TriggerLogGraph>(), nullptr) << "the Triggers window went";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, StreamAfterCutOnline,
                          ::testing::Values(StreamCase{"RecordTriggerlogSameUnitBack", {SimK7Ecu::SerialText}},
-                                           StreamCase{"RecordTriggerlogAnotherUnitComes", {OtherUnit}}),
+                                           StreamCase{"RecordTriggerlogAnotherUnitComes", {OtherUnit}},
+                                           StreamCase{"RecordTriggerlogItsUnitBackAfterAnother",
+                                                      {OtherUnit, SimK7Ecu::SerialText}}),
                          [](const ::testing::TestParamInfo<StreamCase>& info) {
                              return std::string(info.param.name);
                          });
