@@ -332,6 +332,9 @@ bool TriggerFrameCommunicationController::forTheAnsweringUnit(const TriggerFrame
     if (request.waitsForItsUnit)
     {
         std::lock_guard<std::mutex> guard(m_unitLock);
+        // Its ECU found since the look above would find it in no list: it goes now.
+        if (m_answeringUnit == request.unit)
+            return true;
         m_waitingForTheirUnit.push_back(request);
         if (m_waitingForTheirUnit.size() > WaitingKept)
             m_waitingForTheirUnit.pop_front();
