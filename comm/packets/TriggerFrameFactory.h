@@ -77,4 +77,7 @@ struct TriggerFrameRequest
     /// Its operation has told the user why it ended (a recording switched off after its link went): found
     /// given for another ECU than the one that answers, it is dropped without telling it again.
     bool endToldAlready = false;
+    /// Kept while another ECU answers than the one it was given for, and sent once that ECU is on the line
+    /// again (a recording's switch-off: the ECU's logger runs on through a pulled cable until it comes).
+    bool waitsForItsUnit = false;
 };

@@ -208,6 +208,10 @@ void SDCardDialog::endNotFinished(const wxString& why)
     // what it still posts for this operation is not told a second time.
     if (card)
         card->abandon();
+    // The realtime polling its reads stopped goes on now: the unit the link finds next streams at once, as
+    // the same unit back does, instead of waiting for this window to close. A new search stops it again.
+    if (m_triggerFrameMode && m_realtimeWasEnabled && m_sdController)
+        m_sdController->reenableRealtime();
     Logger::log(LOG_ERROR, OperationEnd::text(command, told, wxString()));
     if (command == SearchName)
     {

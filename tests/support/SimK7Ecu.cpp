@@ -1409,6 +1409,11 @@ bool SimK7Ecu::plugCable(const std::string& serial)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (serial != m_serial)
+        {
+            m_triggerLogOnOfUnit[m_serial] = m_triggerLogOn;
+            m_triggerLogOn = m_triggerLogOnOfUnit[serial];
+        }
         m_serial = serial;
     }
     return plugCable();

@@ -346,7 +346,8 @@ public:
     void pullCable();
     /// Opens a new line (a new pty path or the same TCP port) after a pulled cable.
     bool plugCable();
-    /// The same with another ECU behind the new line: it tells `serial` as its serial text from then on.
+    /// The same with another ECU behind the new line: it tells `serial` as its serial text from then on. Its
+    /// trigger logger is its own: off, or running on as that unit's was left when its cable went.
     bool plugCable(const std::string& serial);
     void stop();
     /// Takes the cable out with the port kept now, as Faults::holdLineAtWrites does at a write.
@@ -563,6 +564,8 @@ private:
     std::atomic<bool> m_wheelTurning{false};
     /// A start the logger has had and no stop after it.
     std::atomic<bool> m_triggerLogOn{false};
+    /// The loggers of the units unplugged, by serial text, as each was left (m_lock held).
+    std::map<std::string, bool> m_triggerLogOnOfUnit;
     std::vector<std::string> m_menuVisits;
     std::atomic<int> m_writesDropped{0};
     unsigned char m_burnCommand = 'B';

@@ -296,6 +296,32 @@ GeneralEvent TriggerFrameCommunicationController::notForThisEcu(const TriggerFra
     return event;
 }
 
+void TriggerFrameCommunicationController::answeringUnit(const std::string& unit)
+{
+    if (unit.empty())
+        return;
+    std::vector<TriggerFrameRequest> back;
+    {
+        std::lock_guard<std::mutex> guard(m_unitLock);
+        // An ECU found on a new line: what is refused for it is told anew.
+        m_refused.clear();
+        m_answeringUnit = unit;
+        for (auto it = m_waitingForTheirUnit.begin(); it != m_waitingForTheirUnit.end();)
+        {
+            if (it->unit != unit)
+            {
+                ++it;
+                continue;
+            }
+            back.push_back(*it);
+            it = m_waitingForTheirUnit.erase(it);
+        }
+    }
+    // Queued outside the lock: the queue's own lock is never taken under it.
+    for (const TriggerFrameRequest& request : back)
+        m_queue.push_back(request);
+}
+
 bool TriggerFrameCommunicationController::forTheAnsweringUnit(const TriggerFrameRequest& request)
 {
     if (request.unit.empty())
@@ -303,6 +329,17 @@ bool TriggerFrameCommunicationController::forTheAnsweringUnit(const TriggerFrame
     const std::string answers = answeringUnit();
     if (answers.empty() || answers == request.unit)
         return true;
+    if (request.waitsForItsUnit)
+    {
+        std::lock_guard<std::mutex> guard(m_unitLock);
+        // Its ECU found since the look above would find it in no list: it goes now.
+        if (m_answeringUnit == request.unit)
+            return true;
+        m_waitingForTheirUnit.push_back(request);
+        if (m_waitingForTheirUnit.size() > WaitingKept)
+            m_waitingForTheirUnit.pop_front();
+        return false;
+    }
     bool endTold = request.endToldAlready;
     {
         std::lock_guard<std::mutex> guard(m_unitLock);

@@ -244,18 +244,11 @@ private:
     /// Worker thread: takes the requests held in flight out of the handler while the ECU's identity is
     /// awaited, and drops their writes when another ECU came.
     void parkHeldRequests();
-    /// GUI thread: the ECU now on the line, when it is known (an empty `unit` leaves it as it was).
-    void answeringUnit(const std::string& unit)
-    {
-        if (unit.empty())
-            return;
-        std::lock_guard<std::mutex> guard(m_unitLock);
-        // An ECU found on a new line: what is refused for it is told anew.
-        m_refused.clear();
-        m_answeringUnit = unit;
-    }
+    /// GUI thread: the ECU now on the line, when it is known (an empty `unit` leaves it as it was); the
+    /// requests kept for it while others answered are queued again.
+    void answeringUnit(const std::string& unit);
     /// Worker thread: whether `request` may go to the ECU that answers; one given for another ECU is
-    /// dropped and told (NotForThisEcu).
+    /// dropped and told (NotForThisEcu), or kept for its own (TriggerFrameRequest::waitsForItsUnit).
     bool forTheAnsweringUnit(const TriggerFrameRequest& request);
     /// The NotForThisEcu event of `request`, not sent because `answers` answers.
     GeneralEvent notForThisEcu(const TriggerFrameRequest& request, const std::string& answers) const;
@@ -296,6 +289,10 @@ private:
     // The commands told not sent to the ECU that answers since it was found on the line (their name and the
     // unit they were given for), under m_unitLock.
     std::set<std::pair<std::string, std::string>> m_refused;
+    // The requests that wait for their ECU while another answers (TriggerFrameRequest::waitsForItsUnit), the
+    // newest kept, under m_unitLock.
+    static constexpr size_t WaitingKept = 16;
+    std::deque<TriggerFrameRequest> m_waitingForTheirUnit;
     std::function<long()> m_clock;
     // Filled on the worker as the answers come, emptied on the GUI thread.
     std::mutex m_answeredLock;

@@ -44,5 +44,8 @@ void TriggerLogTFHandler::doRequest(const TriggerFrameExPtr& frame, bool endTold
     request.unit = m_unit;
     request.givenBy = m_givenBy;
     request.endToldAlready = endToldAlready;
+    // The recording ended by its link: the ECU's logger runs on until this reaches that ECU, whenever it is
+    // back, and another ECU answering meanwhile does not take it away.
+    request.waitsForItsUnit = endToldAlready;
     m_queue->request(request);
 }
