@@ -612,11 +612,11 @@ TEST_F(ControllerTest, DeviceEventsSetTheConfigurationLinkFlags)
         {QDC_EVENT_DEVICE_CONNECTED, {true, true}},
         {QDC_EVENT_DEVICE_DISCONNECTED, {false, false}},
         {QDC_EVENT_RESUMED, {true, true}},
-        {QDC_EVENT_STOPPED, {false, true}},
+        {QDC_EVENT_STOPPED, {false, false}},
         {QDC_EVENT_DEVICE_RECONNECTED, {true, true}},
         {QDC_EVENT_DEVICE_NOT_FOUND, {true, true}},
         {QDC_EVENT_CANNOT_OPEN_PORT, {true, true}},
-        {QDC_EVENT_STOPPED, {false, true}},
+        {QDC_EVENT_STOPPED, {false, false}},
     };
     for (const Step& s : steps)
     {
