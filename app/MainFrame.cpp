@@ -396,7 +396,9 @@ void MainFrame::createDescriptionDialogs()
         });
     // The toolbar's Write and Burn alike; one pressed with no ECU to wait for is told, not dropped.
     TbTbStaticControl::SetHold([this](const wxString& name, std::function<void()> run) {
-        if (holdForTheEcu(name, std::move(run), true))
+        HeldEnd end;
+        end.withTheEdits = true;
+        if (holdForTheEcu(name, std::move(run), true, end))
             return true;
         if (m_controllerReady && m_controller->isECUOnline())
             return false;

@@ -669,6 +669,9 @@ private:
         /// True while all it would run is edits the configuration keeps unwritten, shown so and offered by
         /// the reconnection's question: it is not told not run, as nothing of it is lost.
         std::function<bool()> keptAsEdits;
+        /// The toolbar's Write or Burn: it acts on the edits the windows keep, so another ECU on the line is
+        /// told with the edits that ECU's coming dropped, in one box (alone when it dropped none).
+        bool withTheEdits = false;
     };
     struct HeldCommand
     {
@@ -708,6 +711,18 @@ private:
     void tellBurnsNotConfirmed(long unsent, long unanswered);
     /// The commands the link told not run, gathered into one box per ECU they were given for.
     std::map<std::pair<wxString, wxString>, std::vector<wxString>> m_notRunByLink;
+    /// Held commands of HeldEnd::withTheEdits that another ECU's connection did not run, until its handling
+    /// tells them with the edits it dropped.
+    struct NotRunWithTheEdits
+    {
+        wxString names;
+        wxString givenFor;
+        wxString answers;
+    };
+    std::vector<NotRunWithTheEdits> m_notRunWithTheEdits;
+    /// Tells the commands of m_notRunWithTheEdits: after `dropped`, the text of the edits dropped, or alone
+    /// when it is empty. Returns `dropped` with them.
+    wxString tellNotRunWithTheEdits(const wxString& dropped);
     std::set<int> m_commandsNeedingTheEcu;
     std::vector<HeldCommand> m_heldCommands;
     std::unique_ptr<wxTimer> m_heldCommandsBound;

@@ -438,7 +438,7 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
     CompareFWCompTimeAndQDTime();
     if (m_controller)
     {
-        const wxString dropped = droppedEditsText(m_controller->takeDroppedEdits());
+        const wxString dropped = tellNotRunWithTheEdits(droppedEditsText(m_controller->takeDroppedEdits()));
         if (!dropped.empty())
         {
             ErrorPresenter::get().userLog(ULOG_WARNING, dropped);

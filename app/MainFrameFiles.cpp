@@ -24,6 +24,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/device/boot/FirmwareVerifyController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/QUORLogBuffer.h"
 #include "comm/packets/VEZAPacket.h"
@@ -1118,6 +1119,9 @@ ConfigDownloadDirector* MainFrame::configDownloadDirector()
         // Nothing was downloaded: no chained step may wait for it.
         m_compareAfterDownload = false;
         m_uploadFirmwareAfterDownload = false;
+        // Not run as another ECU answers: the link's box names the command, nothing reached that ECU.
+        if (event.getReason() == FirmwareVerifyController::NotRunReason)
+            return;
         // The box names the command and the cause: the user decides from it whether to try again.
         const wxString text = OperationEnd::text(m_downloadCommand.empty() ? commandName(idMenuConfigDownload)
                                                                            : m_downloadCommand,

@@ -483,6 +483,9 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
     std::vector<HeldCommand> commands = std::move(m_heldCommands);
     m_heldCommands.clear();
     std::map<wxString, wxString> others;
+    // The toolbar's presses wait for the connection's handling, which tells the edits it drops.
+    std::map<wxString, wxString> withTheEdits;
+    const bool connected = event.GetId() == QDC_EVENT_DEVICE_CONNECTED;
     for (auto held = commands.begin(); held != commands.end();)
     {
         if (held->serial.empty())
@@ -492,12 +495,15 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
             ++held;
             continue;
         }
-        wxString& names = others[held->serial];
+        wxString& names = (connected && held->end.withTheEdits ? withTheEdits : others)[held->serial];
         names << (names.empty() ? "" : ", ") << held->name;
         held = commands.erase(held);
     }
+    const wxString answers = serial.empty() ? wxString("unknown") : serial;
     for (const auto& [givenFor, names] : others)
-        tellNotRunOnThisEcu(names, givenFor, serial.empty() ? wxString("unknown") : serial);
+        tellNotRunOnThisEcu(names, givenFor, answers);
+    for (const auto& [givenFor, names] : withTheEdits)
+        m_notRunWithTheEdits.push_back({names, givenFor, answers});
     if (commands.empty())
         return;
     // After the window's own handlers of this event (its rebuild for the ECU), as a user's next click.
@@ -614,6 +620,27 @@ void MainFrame::tellBurnsNotConfirmed(long unsent, long unanswered)
                        : "Link lost: the burn was not sent; the ECU's RAM is not burnt",
         unanswered > 0 ? "Burn not confirmed" : "Burn not sent"});
     ModalQueue::Later(this, [text] { box(text, "Error", wxOK | wxICON_ERROR); });
+}
+
+wxString MainFrame::tellNotRunWithTheEdits(const wxString& dropped)
+{
+    std::vector<NotRunWithTheEdits> pressed;
+    pressed.swap(m_notRunWithTheEdits);
+    wxString text = dropped;
+    for (const NotRunWithTheEdits& command : pressed)
+    {
+        if (dropped.empty())
+        {
+            tellNotRunOnThisEcu(command.names, command.givenFor, command.answers);
+            continue;
+        }
+        const bool several = command.names.Contains(", ");
+        text += "\n" + command.names + (several ? " were" : " was") + " not run, as " +
+                (several ? "they were" : "it was") + " given for the ECU before.";
+        tellInStatusBar(std::vector<wxString>{"Another ECU answers: " + command.names + " not run",
+                                              command.names + " not run"});
+    }
+    return text;
 }
 
 void MainFrame::tellNotRunOnThisEcu(const wxString& names, const wxString& givenFor, const wxString& answers)

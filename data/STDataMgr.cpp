@@ -76,8 +76,16 @@ STDataMgrBase::Writer::Writer(STDataMgrBase* manager, const wxString& name) : m_
 
 STDataMgrBase::Writer::~Writer()
 {
-    if (m_named)
-        m_manager->m_writer.clear();
+    if (!m_named)
+        return;
+    m_manager->m_writer.clear();
+    m_manager->m_keptByTheWriter.clear();
+}
+
+void STDataMgrBase::keptForTheWindowsBurn(std::function<void()> request)
+{
+    if (!m_writer.empty())
+        m_keptByTheWriter.push_back(std::move(request));
 }
 
 bool STDataMgrBase::holdForTheRead(const wxString& name, std::function<void()> run)
@@ -90,15 +98,22 @@ bool STDataMgrBase::heldForTheRead(const wxString& what, std::function<void()> r
     if (!m_writeHold.hold || !writesWaitForTheRead())
         return false;
     const wxString name = m_writer.empty() ? what : m_writer;
+    // A burn waits with the writes its window kept as edits just before: run first, they are written before
+    // it burns, and none is left for the reconnection to name as not yet in the ECU.
+    std::vector<std::function<void()>> requests;
+    if (!keptAsEdit && name == m_writer)
+        requests.swap(m_keptByTheWriter);
+    requests.push_back(std::move(request));
     // One wait per window: a table's Send writes each of its cells, and each is told once, not each cell.
     if (std::shared_ptr<HeldWrites> waiting = m_heldWrites[name].lock(); waiting && !waiting->ran)
     {
-        waiting->requests.push_back(std::move(request));
+        for (std::function<void()>& each : requests)
+            waiting->requests.push_back(std::move(each));
         waiting->editsOnly = waiting->editsOnly && keptAsEdit;
         return true;
     }
     auto held = std::make_shared<HeldWrites>();
-    held->requests.push_back(std::move(request));
+    held->requests = std::move(requests);
     held->editsOnly = keptAsEdit;
     std::weak_ptr<bool> alive = m_alive;
     if (!m_writeHold.hold(
@@ -974,14 +989,16 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
     }
     // Given while the link reads the ECU it would go in the middle of the read: it waits for the read, and
     // goes only to the same ECU. Given while the link only looks for the ECU it is kept unsent below, as
-    // off line: the reconnection compares it with what the ECU holds and asks before it is written.
+    // off line: the reconnection compares it with what the ECU holds and asks before it is written, unless
+    // a burn its window gives with it waits for the ECU and takes it along.
     const auto queued = m_writingQueue.find(symbol.getName());
     const bool kept = queued != m_writingQueue.end() &&
                       queued->second.find(int(elementIndex(symbol, row, col))) != queued->second.end();
-    if (!editsWaitForTheQuestion() &&
-        heldForTheRead(
-            wxString::Format("The change of %s[%u, %u]", symbol.getName(), row, col),
-            [this, symbol, row, col] { requestWrite(symbol, row, col); }, kept))
+    if (editsWaitForTheQuestion())
+        keptForTheWindowsBurn([this, symbol, row, col] { requestWrite(symbol, row, col); });
+    else if (heldForTheRead(
+                 wxString::Format("The change of %s[%u, %u]", symbol.getName(), row, col),
+                 [this, symbol, row, col] { requestWrite(symbol, row, col); }, kept))
         return;
     if (!m_online || !m_input)
         return;

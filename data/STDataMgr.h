@@ -208,6 +208,11 @@ protected:
     /// `keptAsEdit`: the request writes an element the writing queue keeps unwritten until it is written,
     /// so that the wait's end without it loses nothing.
     bool heldForTheRead(const wxString& what, std::function<void()> request, bool keptAsEdit = false);
+    /// An element write kept unsent as an edit while the link looks for the ECU (editsWaitForTheQuestion),
+    /// given by the window named now (Writer): should that window's burn wait for the ECU, `request` goes
+    /// with it, before it, so that what the held burn burns is what the window wrote, and the reconnection
+    /// has nothing of it to ask about.
+    void keptForTheWindowsBurn(std::function<void()> request);
 
 private:
     struct HeldWrites
@@ -221,6 +226,8 @@ private:
     wxString m_writer;
     /// The writes of each name that wait: gone with the wait (ran, or dropped by the hold as not run).
     std::map<wxString, std::weak_ptr<HeldWrites>> m_heldWrites;
+    /// The writes the window named now kept as edits (keptForTheWindowsBurn), forgotten with its name.
+    std::vector<std::function<void()>> m_keptByTheWriter;
     /// Gone with the manager: a held write of a manager that went does nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 

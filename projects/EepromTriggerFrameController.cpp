@@ -80,6 +80,7 @@ void EepromTriggerFrameController::start(Operation operation)
 {
     m_operation = operation;
     m_finished = false;
+    m_stepsRun = false;
     m_switchingBack = false;
     m_writing = false;
     m_stopAsked = false;
@@ -372,8 +373,40 @@ void EepromTriggerFrameController::runClient(CommunicationControllerClient* clie
         delete client;
         return;
     }
+    // A cable pulled before the step reached the line: the transfer tells its own end, the link nothing.
+    if (!m_link.isEnded() && m_device->looksForTheEcuOf(m_link.unit()))
+    {
+        delete client;
+        endLinkLost();
+        return;
+    }
     if (!m_link.run(client))
         endNotRun();
+    else
+        m_stepsRun = true;
+}
+
+void EepromTriggerFrameController::endLinkLost()
+{
+    if (m_finished)
+        return;
+    Logger::log(LOG_ERROR,
+                "EepromTriggerFrameController: the link lost the ECU before the transfer's next step");
+    m_finished = true;
+    m_reading = false;
+    m_switchingBack = false;
+    if (m_operation != OP_DOWNLOAD)
+        post(OperationEnd::linkLostBeforeItsStep(m_stepsRun), 100);
+    else if (m_handler)
+    {
+        // As the EEPROM's reader tells a line that went under it.
+        GeneralEvent event;
+        event.SetString(LinkLostText);
+        event.SetInt(3);
+        m_handler->AddPendingEvent(event);
+    }
+    // No resume: the device controller, which heard of the lost line, finds whichever ECU comes and asks who
+    // it is; a resume would take that one for the ECU that went.
 }
 
 void EepromTriggerFrameController::endNotRun()

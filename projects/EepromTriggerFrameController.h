@@ -107,6 +107,9 @@ private:
     /// The link refused a step (another ECU answers): the transfer ends here, told, and gives back the link
     /// it held.
     void endNotRun();
+    /// The link had lost the ECU as a step was to go: the transfer ends here, told as a link lost (the link
+    /// tells nothing of it).
+    void endLinkLost();
 
     Operation m_operation = OP_NONE;
     QuorDeviceControllerBase* m_device;
@@ -118,6 +121,8 @@ private:
     bool m_written = false;
     bool m_writing = false;
     bool m_stopAsked = false;
+    /// A step of the transfer went to the link.
+    bool m_stepsRun = false;
     int m_failedWrites = 0;
     /// The bytes of the image from address 0 the ECU answered the writes of, over the attempts so far.
     unsigned m_eepromTaken = 0;

@@ -1,5 +1,6 @@
 #include "wizards/ConfigDownloadDirector.h"
 
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/ConfigDownloader.h"
 #include "comm/device/boot/FirmwareVerifyController.h"
@@ -219,7 +220,7 @@ void ConfigDownloadDirector::failDownload(int code, const wxString& reason)
         m_download->cancel();
     // A lost line is the device controller's to act on: it finds whichever ECU comes and asks who it is.
     // An abort or a resume here would stop its search, or take the unit that comes for the one that went.
-    const bool lost = isLinkLoss(code);
+    const bool lost = isLinkLoss(code) || OperationEnd::isLostBeforeItsStep(reason);
     if (!lost)
         m_controller->abortClient();
     if (m_saver)

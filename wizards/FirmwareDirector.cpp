@@ -675,7 +675,11 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
     // Not run on another ECU than the one it was given for: the link told the user, nothing reached that ECU,
     // and the link stays with it as it is.
     const bool notRun = event.getReason() == FirmwareVerifyController::NotRunReason;
-    const bool timedOut = event.GetId() == CommunicationEvent::TIMEOUT && !isPortGone();
+    // One that found the link looking for the ECU it was given for lost it before its step went: told as a
+    // loss (the link told nothing of it), and the link, which heard of the lost line, finds whichever ECU
+    // comes as it is.
+    const bool lostBefore = OperationEnd::isLostBeforeItsStep(event.getReason());
+    const bool timedOut = event.GetId() == CommunicationEvent::TIMEOUT && !isPortGone() && !lostBefore;
     const bool lost = !timedOut;
     const int stop = event.GetId() == CommunicationEvent::TIMEOUT && lost
                          ? int(CommunicationEvent::REMOVE_USB)
@@ -697,7 +701,7 @@ void FirmwareDirector::onCommunicationEvent(CommunicationEvent& event)
         notify(notFinishedText(why), "Communication Error", wxOK | wxICON_ERROR);
     }
     m_restartByTimeout = timedOut && !notRun;
-    m_linkKept = notRun;
+    m_linkKept = notRun || lostBefore;
     if (m_operation == OP_UPLOAD)
     {
         FirmwareUploadEvent notice(lost ? FirmwareUploadEvent::DISCONNECTED

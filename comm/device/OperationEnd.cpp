@@ -47,6 +47,17 @@ wxString OperationEnd::linkLost(unsigned done, unsigned total, const wxString& s
     return wxString::Format("the link to the ECU was lost after %u of %u ", done, total) + steps;
 }
 
+wxString OperationEnd::linkLostBeforeItsStep(bool stepsWent)
+{
+    return stepsWent ? "the link to the ECU was lost before its next step was sent"
+                     : "the link to the ECU was lost before anything was sent";
+}
+
+bool OperationEnd::isLostBeforeItsStep(const wxString& why)
+{
+    return why == linkLostBeforeItsStep(false) || why == linkLostBeforeItsStep(true);
+}
+
 OperationEnd::OperationEnd(const wxString& command) : m_command(command), m_bound(this)
 {
     Bind(wxEVT_TIMER, &OperationEnd::onSilence, this);

@@ -26,6 +26,12 @@ public:
     /// The link's end as the user reads it, with how far the operation got ("after 12 of 34 reads"); `done`
     /// and `total` left out when `total` is 0.
     static wxString linkLost(unsigned done = 0, unsigned total = 0, const wxString& steps = "reads");
+    /// The reason told when the link had lost the ECU the operation was given for (and looked for one) as
+    /// its next step was to go, `stepsWent` whether one of its steps went before: the link tells nothing of
+    /// it, the operation's end does.
+    static wxString linkLostBeforeItsStep(bool stepsWent);
+    /// Whether `why` is one of linkLostBeforeItsStep's.
+    static bool isLostBeforeItsStep(const wxString& why);
     /// The reason told when another ECU answers than the one the operation was given for.
     static wxString anotherEcuAnswers(const wxString& answers, const wxString& givenFor);
 

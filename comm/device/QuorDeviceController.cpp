@@ -1301,7 +1301,12 @@ void QuorDeviceController::beginFreshRuns()
 void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
 {
     Logger::log(LOG_MESSAGE, event.toString());
-    if (event.getRun() >= 0 && event.getRun() < m_freshRunsFrom)
+    // A line that went under the run before a lend is the line the lend's operation took: the operation's
+    // ECU went with it, and whichever comes is found and asked who it is, as for a line lost under the
+    // operation.
+    const bool lineLostUnderTheLend =
+        m_fsm->isLent() && event.GetId() == CommunicationEvent::PORT_CLOSED && !m_unitOnTheLine.empty();
+    if (event.getRun() >= 0 && event.getRun() < m_freshRunsFrom && !lineLostUnderTheLend)
     {
         // The run failed on the port the link had before it was resumed, restarted or lent, and the link
         // has another since (or the lend's operation owns it): the link as it is now reports its own

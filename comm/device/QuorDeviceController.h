@@ -145,6 +145,10 @@ public:
     /// The ECU `unit` names is the one on the line; else the operation is told not run (an operation given
     /// when no ECU was known runs only while none is, and is refused with a line of the log otherwise).
     bool admitsOperation(const OperationUnit& unit) override;
+    bool looksForTheEcuOf(const OperationUnit& unit) const override
+    {
+        return !unit.isLinksOwn() && !unit.unit().empty() && m_unitOnTheLine.empty();
+    }
     OperationUnit unitGivenNow(const wxString& name) const override
     {
         return OperationUnit::given(m_unitOnTheLine, name);

@@ -91,6 +91,13 @@ public:
         (void)unit;
         return true;
     }
+    /// Whether the link has lost the ECU an operation given for `unit` was given for and looks for one: the
+    /// operation, which sends nothing then, tells its own end, and the link tells nothing of it.
+    virtual bool looksForTheEcuOf(const OperationUnit& unit) const
+    {
+        (void)unit;
+        return false;
+    }
     /// The ECU a command given now is given for (OperationUnit::given), `name` the command's own
     /// name when it comes through no menu.
     virtual OperationUnit unitGivenNow(const wxString& name) const

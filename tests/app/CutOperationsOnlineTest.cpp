@@ -1,8 +1,9 @@
-// The operations that work over the link, cut by a pulled cable at their first request or part-way, on the
-// started program against the simulated ECU (firmware 1.2.23, paced byte by byte at 57600 baud): whatever
-// comes back on the line (nothing, the same unit, another unit), each ends within its bound with its progress
-// window gone and exactly one box that names the command as its menu does and why; nothing of it reaches
-// another unit, no file is written of what was not read whole, and the menu bar answers again.
+// The operations that work over the link, cut by a pulled cable as they wait to send their first request, at
+// it or part-way, on the started program against the simulated ECU (firmware 1.2.23, paced byte by byte at
+// 57600 baud): whatever comes back on the line (nothing, the same unit, another unit), each ends within its
+// bound with its progress window gone and exactly one box that names the command as its menu does and why;
+// nothing of it reaches another unit, no file is written of what was not read whole, and the menu bar answers
+// again.
 #include "app/FrameLayoutHandler.h"
 #include "app/GuiErrorPresenter.h"
 #include "app/MainFrameIds.h"
@@ -52,6 +53,8 @@ enum class After
 
 enum class Cut
 {
+    /// As its chooser is answered, while the operation waits to send its first request.
+    AsItWaitsToGo,
     /// As the operation's first request over the line comes.
     FirstRequest,
     /// Once part of it has gone over the line.
@@ -196,11 +199,12 @@ protected:
     SimK7Extras1223 extras;
 };
 
-// The operation is given from its menu, the cable goes at its first request or part-way, and the line brings
-// nothing, the same unit or another: once its bound has passed at the latest, its window is gone, one box
-// tells "<its menu name> was not finished: the link to the ECU was lost", nothing of it reached another unit,
-// no file holds a part of what it read, and a click on the menu bar opens a menu. The EEPROM save waited for
-// ever before, and the others told the end without the command, or as a bad answer of the ECU.
+// The operation is given from its menu, the cable goes as its chooser is answered (before anything of it
+// reached the line), at its first request or part-way, and the line brings nothing, the same unit or another:
+// once its bound has passed at the latest, its window is gone, one box tells "<its menu name> was not
+// finished: the link to the ECU was lost", nothing of it reached another unit, no file holds a part of what
+// it read, and a click on the menu bar opens a menu. The EEPROM save waited for ever before, and the others
+// told the end without the command, or as a bad answer of the ECU.
 TEST_P(CutOperation, PointerOpensAMenuOnceItEndedInWordsWithinItsBound)
 {
     const CutCase& row = GetParam();
@@ -247,7 +251,11 @@ TEST_P(CutOperation, PointerOpensAMenuOnceItEndedInWordsWithinItsBound)
             60000))
             << "the link did not come back after the save";
         const wxString saved = files("*.quorcfg2")[0];
-        chooserBefore = EepromConfigCommands::SetChooser([saved](wxWindow*) { return saved; });
+        chooserBefore = EepromConfigCommands::SetChooser([this, saved, &row](wxWindow*) {
+            if (row.cut == Cut::AsItWaitsToGo)
+                ecu.pullCable();
+            return saved;
+        });
         presenter.errors.clear();
         presenter.infos.clear();
         break;
@@ -257,7 +265,11 @@ TEST_P(CutOperation, PointerOpensAMenuOnceItEndedInWordsWithinItsBound)
         break;
     case Operation::ConfigDownloadTo:
         id = idMenuConfigDownloadTo;
-        folderBefore = ConfigDownloadDirector::SetFolderChooser([&](const wxString&) { return temp.path(); });
+        folderBefore = ConfigDownloadDirector::SetFolderChooser([&](const wxString&) {
+            if (row.cut == Cut::AsItWaitsToGo)
+                ecu.pullCable();
+            return temp.path();
+        });
         break;
     case Operation::CompareFirmwareConfigs:
         id = idCompareFirmwareConfigs;
@@ -266,12 +278,17 @@ TEST_P(CutOperation, PointerOpensAMenuOnceItEndedInWordsWithinItsBound)
     const wxString name = row.command;
     const bool partWay = row.cut == Cut::PartWay;
     SimK7Ecu::Faults& faults = ecu.faults();
-    if (row.operation == Operation::SaveEepromCfg || (row.operation == Operation::UploadQuorCfg2 && !partWay))
-        faults.pullAtEepromReads = ecu.eepromReads() + (partWay ? 6 : 1);
-    else if (row.operation == Operation::UploadQuorCfg2)
-        faults.pullAtEepromWrites = ecu.eepromWrites() + 40;
-    else
-        faults.pullAtDumpLines = partWay ? 12 : 0;
+    // Cut as its chooser is answered, it is pulled by the chooser itself.
+    if (row.cut != Cut::AsItWaitsToGo)
+    {
+        if (row.operation == Operation::SaveEepromCfg ||
+            (row.operation == Operation::UploadQuorCfg2 && !partWay))
+            faults.pullAtEepromReads = ecu.eepromReads() + (partWay ? 6 : 1);
+        else if (row.operation == Operation::UploadQuorCfg2)
+            faults.pullAtEepromWrites = ecu.eepromWrites() + 40;
+        else
+            faults.pullAtDumpLines = partWay ? 12 : 0;
+    }
     const size_t cfg2Before = files("*.quorcfg2").size();
     const size_t cfgBefore = dumps(frame);
     const unsigned line = ecu.connection();
@@ -358,23 +375,31 @@ std::vector<CutCase> everyCut()
         const char* name;
         const char* command;
         Operation operation;
+        /// A file or folder is chosen before it starts.
+        bool chooser;
     };
     static const Named operations[] = {
-        {"SaveEepromCfg", "Dev > Save EEPROM cfg", Operation::SaveEepromCfg},
-        {"UploadQuorCfg2", "Dev > Upload QuorCfg2", Operation::UploadQuorCfg2},
-        {"ConfigDownload", "Tools > Firmware > Config Download", Operation::ConfigDownload},
-        {"ConfigDownloadTo", "Tools > Firmware > Config Download To", Operation::ConfigDownloadTo},
-        {"CompareFirmwareConfigs", "Dev > Compare Firmware Configs", Operation::CompareFirmwareConfigs},
+        {"SaveEepromCfg", "Dev > Save EEPROM cfg", Operation::SaveEepromCfg, false},
+        {"UploadQuorCfg2", "Dev > Upload QuorCfg2", Operation::UploadQuorCfg2, true},
+        {"ConfigDownload", "Tools > Firmware > Config Download", Operation::ConfigDownload, false},
+        {"ConfigDownloadTo", "Tools > Firmware > Config Download To", Operation::ConfigDownloadTo, true},
+        {"CompareFirmwareConfigs", "Dev > Compare Firmware Configs", Operation::CompareFirmwareConfigs,
+         false},
     };
     static std::vector<std::string> names;
     std::vector<CutCase> cuts;
-    names.reserve(std::size(operations) * 6);
+    names.reserve(std::size(operations) * 8);
     for (const Named& operation : operations)
-        for (const Cut cut : {Cut::FirstRequest, Cut::PartWay})
+        for (const Cut cut : {Cut::AsItWaitsToGo, Cut::FirstRequest, Cut::PartWay})
             for (const After after : {After::Nothing, After::SameUnit, After::AnotherUnit})
             {
+                // Only a chooser gives that moment; with nothing coming back it is the first request's cut.
+                if (cut == Cut::AsItWaitsToGo && (!operation.chooser || after == After::Nothing))
+                    continue;
                 names.push_back(std::string(operation.name) +
-                                (cut == Cut::FirstRequest ? "AtItsFirstRequest" : "PartWay") +
+                                (cut == Cut::AsItWaitsToGo  ? "AsItWaitsToGo"
+                                 : cut == Cut::FirstRequest ? "AtItsFirstRequest"
+                                                            : "PartWay") +
                                 (after == After::Nothing    ? "NothingComes"
                                  : after == After::SameUnit ? "SameUnitBack"
                                                             : "AnotherUnitComes"));

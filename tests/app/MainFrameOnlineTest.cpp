@@ -1225,6 +1225,81 @@ TEST_F(OnlineFrame, TheTpsWizardCapturesTheThrottleReadingsAndBurnsThemOrCancelR
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+// The wizard's Finish given while the ECU is silent and the link looks for it: its burn waits for the ECU
+// with the two values the wizard wrote, and once the same ECU answers again it writes and burns them, once.
+// The reconnection asks nothing of them (they are in the ECU), nothing is written after the burn, and the
+// toolbar's Write and Burn have nothing left to show. The question named them before, and its Write wrote
+// them again into the ECU's RAM, unburnt.
+TEST_F(OnlineFrame, AHeldTpsWizardBurnWritesAndBurnsItsValuesOnceAndIsNotAskedAboutOnTheEcusReturn)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    differentAnswer = DifferentConfigAnswer::WriteEdits;
+    const auto capture = [](TPSCalibrationWizard* w, unsigned page) {
+        return static_cast<TPSCalibrationWizardMinMaxTPSPage*>(w->GetPage(page))->getValue();
+    };
+    const auto looking = [device] {
+        return device->isWorking() && !device->isConnected() && !device->isReadingTheEcu();
+    };
+    struct Step
+    {
+        std::function<bool(TPSCalibrationWizard*)> ready;
+        std::function<void()> then;
+    };
+    ecu.setRealtimeByte(6, 230);
+    const std::vector<Step> steps{
+        {[](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 0; }, {}},
+        {[&](TPSCalibrationWizard* w) {
+             return ecu.pageRam(0)[27] == 255 && ecu.pageRam(0)[28] == 0 && capture(w, 1) == 230;
+         },
+         [&] { ecu.setRealtimeByte(6, 18); }},
+        {[&](TPSCalibrationWizard* w) { return capture(w, 2) == 18; }, {}},
+        // On the last page the ECU falls silent; Finish once the link looks for it.
+        {[](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 3; },
+         [&] { ecu.faults().silent = true; }},
+        {[&](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 3 && looking(); }, {}},
+    };
+    size_t next = 0;
+    wxTimer driver;
+    driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        TPSCalibrationWizard* wizard = openTpsWizard();
+        if (!wizard || next >= steps.size() || !steps[next].ready(wizard))
+            return;
+        const Step& step = steps[next++];
+        // The last page's first step only silences the ECU: Finish waits for the link to look.
+        if (next != 4)
+            pressWizardButton(wizard, wxID_FORWARD);
+        if (step.then)
+            step.then();
+    });
+    driver.Start(50);
+    wxCommandEvent chosen(wxEVT_MENU, idMenuTPSCalibrationWizard);
+    chosen.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    driver.Stop();
+    ASSERT_EQ(next, steps.size()) << "the wizard did not reach its Finish";
+    const int burns = ecu.burns();
+    const int asked = differentAsked;
+
+    ecu.faults().silent = false;
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return ecu.pageFlash(0)[27] == 230 && ecu.pageFlash(0)[28] == 18; }, 120000))
+        << "the held burn did not burn the wizard's values";
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return controller->isK7Online() && !device->isReadingTheEcu(); }, 60000));
+    // Two seconds for a question or a write that would still come.
+    runEventLoopFor(2000);
+    EXPECT_EQ(differentAsked, asked) << "the reconnection asked about what the held burn burnt";
+    EXPECT_EQ(ecu.burns(), burns + 1);
+    EXPECT_EQ(ecu.unburntBytes(), 0u) << "the ECU's RAM holds bytes its flash does not";
+    EXPECT_EQ(ecu.pageRam(0)[27], 230);
+    EXPECT_EQ(ecu.pageRam(0)[28], 18);
+    EXPECT_TRUE(manager()->m_writingQueue.empty()) << "the toolbar's Write shows something unwritten";
+    EXPECT_TRUE(manager()->m_burningQueue.empty()) << "the toolbar's Burn shows something unburnt";
+}
+
 // Finish with the two values alike is refused and the wizard stays. Captures that come reversed (the throttle
 // released first) are told in a box over the wizard as Finish is pressed, before anything reaches the ECU:
 // Cancel leaves the ECU as it was and the wizard on its last page, OK burns the reversed values, which a

@@ -3055,7 +3055,8 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
 
     if (row.otherUnit && looking)
     {
-        // One box tells the edit is not written to the unit that came; nothing was run to be told not run.
+        // One box tells the edit is not written to the unit that came, and the toolbar's press given with it
+        // not run; nothing else was run to be told not run.
         ASSERT_TRUE(runEventLoopUntil([&] { return seen->writesAtConnected >= 0; }, 120000))
             << "the other unit was not connected";
         ASSERT_TRUE(runEventLoopUntil([&] { return boxes.texts.size() > boxesBefore; }, 30000))
@@ -3066,9 +3067,13 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
         {
             EXPECT_TRUE(boxes.texts[i].StartsWith("Another ECU came on the line")) << boxes.texts[i];
             EXPECT_TRUE(boxes.texts[i].Contains("veTable")) << boxes.texts[i];
+            if (row.toolbar)
+                EXPECT_TRUE(boxes.texts[i].Contains("Toolbar > " + wxString(row.toolbar) + " was not run"))
+                    << boxes.texts[i];
         }
         EXPECT_EQ(asked->times, 0) << "asked to write an edit made for another unit";
         EXPECT_EQ(ecu.writesApplied(), writes) << "the edit went to the other unit";
+        EXPECT_EQ(ecu.burns(), burns) << "the other unit burnt";
         return;
     }
     if (row.otherUnit)
@@ -3176,6 +3181,9 @@ INSTANTIATE_TEST_SUITE_P(
                         nullptr, DifferentConfigAnswer::WriteEdits, false, nullptr, true},
         WindowWriteCase{"VeCellAndToolbarBurnWhileTheLinkLooksAfterAPullAndTheSameUnitComesBack",
                         Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr,
+                        DifferentConfigAnswer::WriteEdits, false, "Burn"},
+        WindowWriteCase{"VeCellAndToolbarBurnWhileTheLinkLooksAfterAPullAndAnotherUnitComes",
+                        Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, "v1.1_u777001",
                         DifferentConfigAnswer::WriteEdits, false, "Burn"},
         WindowWriteCase{"VeCellAndToolbarWriteWhileTheLinkLooksAfterAPullAndTheSameUnitComesBack",
                         Writing::VeTableCell, ReadRoad::LinkLooksAfterAPull, nullptr,

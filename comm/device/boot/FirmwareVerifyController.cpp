@@ -2,6 +2,7 @@
 
 #include "comm/device/DeviceModeSelectorHelper.h"
 #include "comm/device/ModeSelectors.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/PortScanner.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/ConfigDownloader.h"
@@ -32,11 +33,28 @@ void postTimeoutTo(wxEvtHandler* handler, wxObject* source, const wxString& reas
     event.setReason(reason);
     handler->AddPendingEvent(event);
 }
-/// Runs an operation's next step; when the link refuses it (another ECU answers) the operation ends with
-/// its time-out, and the link it had lent goes back to the device controller.
-void runStep(LinkWork& link, QuorDeviceControllerBase* controller, CommunicationControllerClient* client,
-             wxEvtHandler* handler, wxObject* source)
+/// Whether the link has lost the ECU the work was given for (a cable pulled before its step reached the
+/// line): the operation then ends with its time-out of OperationEnd::linkLostBeforeItsStep, and the link
+/// tells nothing of it.
+bool lostTheEcu(const LinkWork& link, const QuorDeviceControllerBase* controller)
 {
+    return controller && !link.isEnded() && controller->looksForTheEcuOf(link.unit());
+}
+
+/// Runs an operation's next step (`first`: its first, nothing of it went before); when the link refuses it
+/// (another ECU answers, or the link has lost the ECU) the operation ends with its time-out, and as another
+/// ECU answers the link it had lent goes back to the device controller.
+void runStep(LinkWork& link, QuorDeviceControllerBase* controller, CommunicationControllerClient* client,
+             wxEvtHandler* handler, wxObject* source, bool first = false)
+{
+    // No resume then: the device controller, which heard of the lost line, finds whichever ECU comes and asks
+    // who it is, where a resume would take that one for the ECU that went.
+    if (lostTheEcu(link, controller))
+    {
+        delete client;
+        postTimeoutTo(handler, source, OperationEnd::linkLostBeforeItsStep(!first));
+        return;
+    }
     if (link.run(client))
         return;
     if (controller && !link.isEnded())
@@ -133,7 +151,13 @@ void FirmwareVerifyController::start(int operation, FirmwareData* image)
     if (operation != OP_PATCH_CHECK)
         m_image = image;
     m_aborted = false;
-    // Another ECU answers than the one the command was given for: the link is not even lent.
+    // The link lost the ECU, or another ECU answers than the one the command was given for: the link is not
+    // even lent.
+    if (lostTheEcu(m_link, m_controller))
+    {
+        postTimeoutTo(m_handler, this, OperationEnd::linkLostBeforeItsStep(false));
+        return;
+    }
     if (!m_link.admitted())
     {
         postTimeoutTo(m_handler, this, FirmwareVerifyController::NotRunReason);
@@ -157,7 +181,7 @@ void FirmwareVerifyController::begin()
     }
     else
         client = createClientFrom(m_controller->getDeviceMode());
-    runStep(m_link, m_controller, client, m_handler, this);
+    runStep(m_link, m_controller, client, m_handler, this, true);
 }
 
 CommunicationControllerClient* FirmwareVerifyController::createClientFrom(ECUInfo::EcuMode mode)
@@ -286,6 +310,11 @@ ConfigDownloadController::~ConfigDownloadController()
 
 void ConfigDownloadController::start()
 {
+    if (lostTheEcu(m_link, m_controller))
+    {
+        postTimeoutTo(m_handler, this, OperationEnd::linkLostBeforeItsStep(false));
+        return;
+    }
     if (!m_link.admitted())
     {
         postTimeoutTo(m_handler, this, FirmwareVerifyController::NotRunReason);
@@ -310,19 +339,19 @@ void ConfigDownloadController::begin()
     }
     if (m_controller->isManMode())
     {
-        startDownload();
+        startDownload(true);
         return;
     }
     runStep(m_link, m_controller,
             new DeviceModeSelector(this, this, m_controller->getCommunicationBase(),
                                    m_controller->getSupportedBaudrates(), m_controller->getDeviceMode(),
                                    ECUInfo::MODE_MAN, nullptr, false),
-            m_handler, this);
+            m_handler, this, true);
 }
 
-void ConfigDownloadController::startDownload()
+void ConfigDownloadController::startDownload(bool first)
 {
-    runStep(m_link, m_controller, new ConfigDownloader(this, this, this), m_handler, this);
+    runStep(m_link, m_controller, new ConfigDownloader(this, this, this), m_handler, this, first);
 }
 
 void ConfigDownloadController::receive(const VEZAPacket& packet)
@@ -342,7 +371,7 @@ void ConfigDownloadController::OnDeviceModeSelected(ECUInfo::EcuMode mode)
         postTimeoutTo(m_handler, this, "the ECU did not switch into its menu (Man mode)");
         return;
     }
-    startDownload();
+    startDownload(false);
 }
 
 void ConfigDownloadController::OnConfigDownloaded()

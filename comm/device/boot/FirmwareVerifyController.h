@@ -162,7 +162,8 @@ public:
 private:
     /// The download's first client, once the link is the download's.
     void begin();
-    void startDownload();
+    /// `first`: no mode switch went before it.
+    void startDownload(bool first);
 
     /// Written and read by the reports of its clients (the owner's thread), between the failure and its
     /// time-out.
