@@ -207,7 +207,9 @@ TPSCalibrationWizard::TPSCalibrationWizard(wxWindow* parent, STDataMgrBase* stMa
 
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &TPSCalibrationWizard::OnPageChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &TPSCalibrationWizard::OnPageChanging, this);
+    // Escape, the Cancel button and the window's close all come as the wizard's cancel.
     Bind(wxEVT_WIZARD_CANCEL, &TPSCalibrationWizard::OnCancel, this);
+    Bind(wxEVT_CLOSE_WINDOW, &TPSCalibrationWizard::OnClose, this);
     Bind(wxEVT_WIZARD_FINISHED, &TPSCalibrationWizard::OnWizardFinished, this);
     Bind(wxEVT_GENERAL, &TPSCalibrationWizard::OnGeneralEvent, this);
 }
@@ -314,26 +316,32 @@ void TPSCalibrationWizard::OnPageChanging(wxWizardEvent& event)
         event.Skip();
         return;
     }
-    // Finish: a range of zero would leave the ECU without a throttle position at all.
     long low = 0, high = 0;
+    if (!agreedValues(low, high))
+    {
+        event.Veto();
+        return;
+    }
+    m_finishHigh = high;
+    m_finishLow = low;
+    event.Skip();
+}
+
+bool TPSCalibrationWizard::agreedValues(long& low, long& high)
+{
+    // A range of zero would leave the ECU without a throttle position at all.
     finishedPage()->getValues(low, high);
     if (low == high)
     {
-        event.Veto();
         ErrorPresenter::get().showError("TPS Calibration Wizard",
                                         wxString::Format("The new TPS 0%% and TPS 100%% values are both %ld: "
                                                          "move the throttle between the two captures, or "
                                                          "correct the values.",
                                                          low));
-        return;
+        return false;
     }
-    m_finishHigh = high;
-    m_finishLow = low;
     if (high >= low)
-    {
-        event.Skip();
-        return;
-    }
+        return true;
     // A sensor mounted the other way round reads reversed for real, so the values may be burnt; but
     // mostly the two captures were swapped, and the user is told before the burn, not after it.
     const wxString reversed =
@@ -343,25 +351,88 @@ void TPSCalibrationWizard::OnPageChanging(wxWizardEvent& event)
                      "TPS Calibration Wizard", wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING,
                      MsgDlgExtraButtonsObjArray(), this);
     if (answer != wxOK)
-    {
-        event.Veto();
-        return;
-    }
+        return false;
     Logger::log(LOG_WARNING, "TPS Calibration Wizard: " + reversed);
-    event.Skip();
+    return true;
 }
 
 void TPSCalibrationWizard::OnCancel(wxWizardEvent& event)
 {
-    restoreOriginalValues();
+    if (!mayClose())
+    {
+        event.Veto();
+        return;
+    }
+    // Burnt as the question was answered, the captures stay.
+    if (m_pending)
+        restoreOriginalValues();
     event.Skip();
+}
+
+void TPSCalibrationWizard::OnClose(wxCloseEvent& event)
+{
+    // While the question is open the wizard's Cancel is greyed, and a close would end the wizard at once,
+    // under the question: the answer decides.
+    if (m_asking && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+bool TPSCalibrationWizard::holdsUnburntCaptures() const
+{
+    if (!m_initialised || !m_pending || !m_capturesShown)
+        return false;
+    long low = 0, high = 0;
+    finishedPage()->getValues(low, high);
+    return low != m_savedLow || high != m_savedHigh;
+}
+
+bool TPSCalibrationWizard::mayClose()
+{
+    // The question's answer decides; a second close would ask again over it.
+    if (m_asking)
+        return false;
+    if (!holdsUnburntCaptures())
+        return true;
+    long low = 0, high = 0;
+    finishedPage()->getValues(low, high);
+    MsgDlgExtraButtonsObjArray buttons;
+    // Return presses the first button: staying, which loses nothing.
+    buttons.Add(MsgDlgExtraButtons(wxCANCEL, "Stay"));
+    buttons.Add(MsgDlgExtraButtons(ID_CLOSE_BURN, "Burn and close"));
+    buttons.Add(MsgDlgExtraButtons(ID_CLOSE_WITHOUT, "Close without them"));
+    m_asking = true;
+    const int answer = bcMessageBox(
+        wxString::Format(
+            "The ECU has not taken the TPS values you captured:\n    %s = %ld\n    %s = %ld\n\n"
+            "Burn them before the wizard closes, close it without them (the old values go back), "
+            "or stay in the wizard?",
+            LowName, low, HighName, high),
+        "TPS Calibration Wizard", wxICON_WARNING, buttons, this);
+    // A burn is checked as Finish checks it: refused or taken back, the wizard stays with the captures.
+    bool close = answer == ID_CLOSE_WITHOUT;
+    if (answer == ID_CLOSE_BURN && agreedValues(low, high))
+    {
+        burn(low, high);
+        close = true;
+    }
+    m_asking = false;
+    return close;
 }
 
 void TPSCalibrationWizard::OnWizardFinished(wxWizardEvent& event)
 {
     // The values checked and agreed to as Finish was pressed: a configuration read while the question was
     // up may have filled the boxes again.
-    const long low = m_finishLow, high = m_finishHigh;
+    burn(m_finishLow, m_finishHigh);
+    event.Skip();
+}
+
+void TPSCalibrationWizard::burn(long low, long high)
+{
     GeneralEvent burn(0);
     burn.SetString("BURN");
     wxVariantHash values;
@@ -369,7 +440,6 @@ void TPSCalibrationWizard::OnWizardFinished(wxWizardEvent& event)
     values[LowName] = low;
     burn.SetValues(values);
     GetEventHandler()->ProcessEvent(burn);
-    event.Skip();
 }
 
 void TPSCalibrationWizard::OnGeneralEvent(GeneralEvent& event)

@@ -1,7 +1,8 @@
 // The throttle position calibration wizard: it learns the throttle sensor's raw reading at full and at
 // closed throttle from the live value "tpsADC", lets the user check and correct both against the old
 // ones, and writes and burns them as "tps_high" and "tps_low" (a reversed pair once the user agreed to it);
-// a cancel writes the old values back.
+// a close over captures not burnt asks first whether to burn them, close without them (the old values
+// written back) or stay.
 #pragma once
 
 #include "data/RTDataMgr.h"
@@ -70,6 +71,13 @@ public:
         PageCount = 4
     };
 
+    /// The answers to the question the wizard asks before it closes over captures not burnt.
+    enum
+    {
+        ID_CLOSE_BURN = 29321,
+        ID_CLOSE_WITHOUT = 29322
+    };
+
     TPSCalibrationWizard(wxWindow* parent, STDataMgrBase* stManager, RTDataMgrBase* rtManager,
                          SymbolTable* symbols);
     ~TPSCalibrationWizard() override;
@@ -83,6 +91,8 @@ public:
     TPSCalibrationWizardFinishedPage* finishedPage() const;
     bool isInitialised() const { return m_initialised; }
     bool isPending() const { return m_pending; }
+    /// The captures are shown on the last page, their boxes differ from the old values and nothing was burnt.
+    bool holdsUnburntCaptures() const;
 
     void refresh(DoubleHash*) override {}
     void require() override;
@@ -94,8 +104,18 @@ private:
     void OnPageChanged(wxWizardEvent& event);
     void OnPageChanging(wxWizardEvent& event);
     void OnCancel(wxWizardEvent& event);
+    void OnClose(wxCloseEvent& event);
     void OnWizardFinished(wxWizardEvent& event);
     void OnGeneralEvent(GeneralEvent& event);
+
+    /// Whether the new boxes may be burnt, as `low` and `high`: a range of zero is refused, a reversed one
+    /// is asked about over the wizard.
+    bool agreedValues(long& low, long& high);
+    /// Burns `low` and `high` as the wizard's Burn.
+    void burn(long low, long high);
+    /// Whether the wizard may close now: over captures not burnt it asks over itself whether to burn them
+    /// first, close without them or stay. A close given while it asks is refused.
+    bool mayClose();
 
     /// Puts the value into the edited copy and sends it, when the description has the symbol.
     void writeValue(const wxString& name, double value);
@@ -113,4 +133,5 @@ private:
     bool m_capturesShown = false;
     long m_finishHigh = 255;
     long m_finishLow = 0;
+    bool m_asking = false;
 };
