@@ -131,7 +131,8 @@ protected:
             },
             60000);
     }
-    /// The recording's switches of the ECU's logger that reached the unit on the line now.
+    /// The recording's switches of the ECU's logger that reached the unit on the line now. The link's own way
+    /// out of the menu ("mde00bye."), which ends a run of whichever ECU answers, is none of them.
     long switchesTakenBy(const std::string& unit) const
     {
         if (m_menu)
@@ -140,7 +141,7 @@ protected:
             const std::string line(bytes.begin(), bytes.end());
             long switches = 0;
             for (size_t at = line.find("mde"); at != std::string::npos; at = line.find("mde", at + 1))
-                ++switches;
+                switches += line.compare(at, 9, "mde00bye.") != 0;
             return switches;
         }
         const std::vector<int> types = m_ecu.triggerFrameTypesOf(unit);
