@@ -218,10 +218,10 @@ protected:
             return nullptr;
         }
         link();
-        MainFrame* frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\n"
+        MainFrame* frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=%d\n"
                                                       "preferredBaudrate=57600\n"
                                                       "[communication/serial]\nbaudrate=57600\n",
-                                                      temp.file("ecu")),
+                                                      temp.file("ecu"), answerTimeoutMs),
                                      {});
         if (!frame)
             return nullptr;
@@ -274,6 +274,8 @@ protected:
     }
 
     SimK7Ecu ecu;
+    /// How long the link waits for each answer (its settings' "timeout").
+    int answerTimeoutMs = 100;
     QuorDeskController* controller = nullptr;
     std::vector<wxString> answers;
     DifferentConfigAnswer differentAnswer = DifferentConfigAnswer::Closed;
@@ -523,11 +525,21 @@ TEST_F(OnlineFrame, ALockSendWhileTheLinkLooksIsToldNotSentOnceAndNeverReachesTh
     EXPECT_FALSE(said.Contains("Send started")) << said;
 }
 
+namespace {
+/// The online window whose link waits for each answer as long as its row says.
+class RecordingCutOnline : public OnlineFrame, public ::testing::WithParamInterface<int>
+{
+protected:
+    RecordingCutOnline() { answerTimeoutMs = GetParam(); }
+};
+} // namespace
+
 // Tools > Record triggerlog on firmware 1.1.90 (the menu-mode recording, the ECU's bytes paced as a line at
 // 57600 baud carries them), the cable pulled while the ECU's logger streams and the same ECU back with its
 // logger still running, as an ECU that was not switched off keeps it: one box tells the recording's end, and
 // the link finds the ECU as after any pull, the state field saying it is online and its live data coming.
-TEST_F(OnlineFrame, ARecordingCutByAReplugLeavesTheLinkToFindTheEcuAgainWithItsLiveData)
+// With the link's shortest time-out its searches leave the most answers behind the logger's stream.
+TEST_P(RecordingCutOnline, ARecordingCutByAReplugLeavesTheLinkToFindTheEcuAgainWithItsLiveData)
 {
     InstallProgramModules();
     ecu.setByteTimed(true);
@@ -600,6 +612,11 @@ TEST_F(OnlineFrame, ARecordingCutByAReplugLeavesTheLinkToFindTheEcuAgainWithItsL
                              "after "))
         << told.back();
 }
+
+INSTANTIATE_TEST_SUITE_P(AnswerTimeouts, RecordingCutOnline, ::testing::Values(100, 10),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Within" + std::to_string(info.param) + "ms";
+                         });
 
 TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
 {
