@@ -48,7 +48,7 @@ quor_label(wait "^ModbusSlaveLink\\.AStopOrStartAfterTheLineWent"
 quor_label(wait "^(EepromLink|EepromCommands)\\." "EEPROM transfers over the simulated ECU's pty, its silences and refused mode switches")
 quor_label(wait "^(UploadEndToEnd|FrontEndOverTheLink|DialogEndToEnd|OutputPanelsEndToEnd)\\."
            "uploads and dialogs end to end over a pty")
-quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|FirmwareOnlineFrame|WideTableOnlineFrame|QuickLinkWait)\\."
+quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|FirmwareOnlineFrame|WideTableOnlineFrame|QuickLinkWait|AnswerTimeouts/RecordingCutOnline)\\."
            "output panels and the main window against the simulated ECU")
 quor_label(wait "^(KnockTuneOnline|LogGraphRecordingOnline|ReconnectQuestionOnline)\\.|^LoadSources/KnockTuneTable\\."
            "the started program against the simulated ECU over a pty: live records, a knock evaluation and a recording")

@@ -284,6 +284,9 @@ void TriggerLogControllerMan::startReader()
 void TriggerLogControllerMan::start()
 {
     m_stopPending = false;
+    m_portSeenOpen = false;
+    m_runsFrom =
+        m_deviceController->m_commController ? m_deviceController->m_commController->registration() + 1 : 0;
     // The recording is given now, for the ECU on the line now: its mode switch and its reader reach no
     // other.
     m_unit = m_deviceController->unitGivenNow(RecordName);
@@ -339,6 +342,18 @@ void TriggerLogControllerMan::abandon()
     m_pendingBaudRate = -1;
     if (auto* reader = dynamic_cast<TriggerLogReader*>(m_deviceController->getClient()))
         reader->stop();
+}
+
+bool TriggerLogControllerMan::linkEnded()
+{
+    CommunicationBase* port = m_deviceController->getCommunicationBase();
+    if (!port)
+        return true;
+    const bool open = port->IsOpen();
+    const bool closedSince = m_portSeenOpen && !open;
+    m_portSeenOpen = m_portSeenOpen || open;
+    const CommunicationController2* worker = m_deviceController->m_commController;
+    return closedSince || (worker && worker->failedRun(nullptr) >= m_runsFrom);
 }
 
 void TriggerLogControllerMan::changeBaudrate(int baudRate, wxEvtHandler* doneHandler)

@@ -99,6 +99,11 @@ public:
     void responseToBadPassword(const GeneralEvent& event) override;
     void responseToBaudrateChange(const GeneralEvent& event) override;
     void OnCommunicationEvent(CommunicationEvent& event);
+    /// Whether the link ended under the recording, by the link's own end: a run of the recording's failed
+    /// on the port (it went, or could not be opened), or the port closed after it had been seen open. A
+    /// port not open yet is no loss: the recording's first client opens it on the link's worker, which may
+    /// take seconds. Called by the recording's watch, each call a look at the port.
+    bool linkEnded();
 
     /// The menu-mode client that the controller created last; null while the mode switch runs.
     TriggerLogReader* getReader() const { return m_reader; }
@@ -124,6 +129,10 @@ private:
     bool m_stopPending = false;
     int m_pendingBaudRate = -1;
     bool m_abandoned = false;
+    /// The first registration of the link's worker that runs a client of this recording.
+    long m_runsFrom = 0;
+    /// The recording's port was seen open by a look of linkEnded().
+    bool m_portSeenOpen = false;
 
     static std::atomic<int> s_stopBoundMs;
 };

@@ -256,8 +256,8 @@ void TriggerLogManager::watchLink()
     const wxString answers = m_deviceController->unitGivenNow(RecordName).unit();
     wxString why;
     // The menu-mode reader holds the port itself, outside the link's own connection: its loss is the port's.
-    CommunicationBase* port = m_deviceController->getCommunicationBase();
-    const bool lost = isManController() ? !port || !port->IsOpen() : !m_deviceController->isConnected();
+    auto* menuRecording = dynamic_cast<TriggerLogControllerMan*>(m_controller);
+    const bool lost = menuRecording ? menuRecording->linkEnded() : !m_deviceController->isConnected();
     if (lost)
         why = "the link to the ECU was lost";
     else if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())

@@ -54,7 +54,10 @@ ModeSelectCmdArray DeviceModeSelector::buildCommands(bool shortTable)
     ModeSelectCmdArray table;
     if (!shortTable)
     {
-        table.emplace_back(ECUInfo::MODE_MAN, ECUInfo::MODE_MEGATUNE, TxData("bye."));
+        // The menu's runs end first ("mde00" ends the trigger logger and the calibration run): an ECU
+        // that was not switched off keeps its logger streaming through a replug and through "bye", and
+        // nothing the link asks it could be read from that stream.
+        table.emplace_back(ECUInfo::MODE_MAN, ECUInfo::MODE_MEGATUNE, TxData("mde00bye."));
         table.emplace_back(ECUInfo::MODE_MAN, ECUInfo::MODE_BOOT, reboot);
         table.emplace_back(ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_BOOT, bytesOf({TxData("Man"), reboot}));
         table.emplace_back(ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_MAN, TxData("Man."));

@@ -1084,7 +1084,14 @@ void QuorDeviceController::changeBaudRate(unsigned rate)
                  static_cast<int>(rate));
     if (static_cast<int>(rate) == current)
     {
-        sendDeviceControllerEvent(QDC_EVENT_DEVICE_BAUDRATE_CHANGED);
+        // The port is at that rate already (a mode switch's scan found the ECU there, while the device's
+        // record still names the rate the search found it at): the step goes on as after a change, the
+        // record taking the rate, instead of waiting for a change that never comes.
+        const unsigned epoch = m_fsm->epoch();
+        CallAfter([this, epoch, rate] {
+            if (m_fsm->epoch() == epoch)
+                m_fsm->OnBaudrateChanged(rate);
+        });
         return;
     }
     if (m_linkMode == 1 && m_tfController)

@@ -32,6 +32,7 @@
 #include "data/STDataModel.h"
 #include "descriptors/GaugeDescManagerSQL.h"
 #include "dialogs/core/STViewerTextCtrl.h"
+#include "dialogs/device/DeviceBoxes.h"
 #include "dialogs/device/PasswordProtectionDialog.h"
 #include "dialogs/device/QuorCommTerminal.h"
 #include "dialogs/device/QuorLogViewer.h"
@@ -56,6 +57,7 @@
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimNmeaGps.h"
 #include "tests/support/SimSdCard.h"
+#include "tests/support/SimTriggerWheel.h"
 #include "triggerlog/ui/TriggerLogGraph.h"
 #include "widgets/QuorWidgetBase.h"
 #include "widgets/gauges/ArcBarGauge.h"
@@ -216,10 +218,10 @@ protected:
             return nullptr;
         }
         link();
-        MainFrame* frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\n"
+        MainFrame* frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=%d\n"
                                                       "preferredBaudrate=57600\n"
                                                       "[communication/serial]\nbaudrate=57600\n",
-                                                      temp.file("ecu")),
+                                                      temp.file("ecu"), answerTimeoutMs),
                                      {});
         if (!frame)
             return nullptr;
@@ -272,6 +274,8 @@ protected:
     }
 
     SimK7Ecu ecu;
+    /// How long the link waits for each answer (its settings' "timeout").
+    int answerTimeoutMs = 100;
     QuorDeskController* controller = nullptr;
     std::vector<wxString> answers;
     DifferentConfigAnswer differentAnswer = DifferentConfigAnswer::Closed;
@@ -520,6 +524,99 @@ TEST_F(OnlineFrame, ALockSendWhileTheLinkLooksIsToldNotSentOnceAndNeverReachesTh
     const wxString said = frame->GetStatusBar()->GetStatusText(0);
     EXPECT_FALSE(said.Contains("Send started")) << said;
 }
+
+namespace {
+/// The online window whose link waits for each answer as long as its row says.
+class RecordingCutOnline : public OnlineFrame, public ::testing::WithParamInterface<int>
+{
+protected:
+    RecordingCutOnline() { answerTimeoutMs = GetParam(); }
+};
+} // namespace
+
+// Tools > Record triggerlog on firmware 1.1.90 (the menu-mode recording, the ECU's bytes paced as a line at
+// 57600 baud carries them), the cable pulled while the ECU's logger streams and the same ECU back with its
+// logger still running, as an ECU that was not switched off keeps it: one box tells the recording's end, and
+// the link finds the ECU as after any pull, the state field saying it is online and its live data coming.
+// With the link's shortest time-out its searches leave the most answers behind the logger's stream.
+TEST_P(RecordingCutOnline, ARecordingCutByAReplugLeavesTheLinkToFindTheEcuAgainWithItsLiveData)
+{
+    InstallProgramModules();
+    ecu.setByteTimed(true);
+    SimTriggerWheel wheel;
+    wheel.spark = true;
+    ecu.setTriggerLogStream(wheel.stream(8));
+    ecu.setTriggerWheelTurning(true);
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    // The link's own boxes, recorded instead of shown.
+    struct RecordedDeviceBoxes
+    {
+        RecordedDeviceBoxes()
+            : previous(DeviceBoxes::SetShower([this](const wxString& text, const wxString&, long, wxWindow*) {
+                  texts.push_back(text);
+                  return wxOK;
+              }))
+        {
+        }
+        ~RecordedDeviceBoxes() { DeviceBoxes::SetShower(previous); }
+        std::vector<wxString> texts;
+        DeviceBoxes::Shower previous;
+    } deviceBoxes;
+    const auto allBoxes = [&] {
+        std::vector<wxString> all(presenter.errors.begin(), presenter.errors.end());
+        all.insert(all.end(), boxes.texts.begin(), boxes.texts.end());
+        all.insert(all.end(), deviceBoxes.texts.begin(), deviceBoxes.texts.end());
+        return all;
+    };
+    const size_t boxesBefore = allBoxes().size();
+    wxCommandEvent chosen(wxEVT_MENU, idToolsTriggerLogK7);
+    chosen.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    TriggerLogGraph* graph = nullptr;
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if ((graph = dynamic_cast<TriggerLogGraph*>(top)) && graph->manager())
+                    return true;
+            return false;
+        },
+        30000))
+        << "Tools > Record triggerlog opened no window";
+    wxCommandEvent start(wxEVT_BUTTON, idTLogGK7StartButton);
+    graph->ProcessWindowEvent(start);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            TriggerLogManager* manager = graph->manager();
+            return manager && manager->m_triggerLog && manager->m_triggerLog->m_rawData.size() > 64;
+        },
+        60000))
+        << "no trigger frames came";
+
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return allBoxes().size() > boxesBefore; }, 30000))
+        << "the recording's end was not told";
+    ASSERT_TRUE(ecu.plugCable());
+    link();
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return controller->isK7Online() && stateField(frame).Contains("Online: sim_car"); }, 60000))
+        << "state field: " << stateField(frame);
+    const int served = ecu.realtimeServed();
+    EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpmVHR"))
+        << "records served: " << ecu.realtimeServed() - served;
+
+    const std::vector<wxString> told = allBoxes();
+    ASSERT_EQ(told.size(), boxesBefore + 1) << told.back();
+    EXPECT_TRUE(
+        told.back().Contains("Tools > Record triggerlog was not finished: the link to the ECU was lost "
+                             "after "))
+        << told.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerTimeouts, RecordingCutOnline, ::testing::Values(100, 10),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Within" + std::to_string(info.param) + "ms";
+                         });
 
 TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
 {

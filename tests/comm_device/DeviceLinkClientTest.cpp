@@ -204,7 +204,7 @@ TEST(DeviceModeSelector, CommandTableBytes)
         ECUInfo::EcuMode target;
         Bytes bytes;
     } cases[] = {
-        {ECUInfo::MODE_MAN, ECUInfo::MODE_MEGATUNE, bytesOf("bye.")},
+        {ECUInfo::MODE_MAN, ECUInfo::MODE_MEGATUNE, bytesOf("mde00bye.")},
         {ECUInfo::MODE_MAN, ECUInfo::MODE_BOOT, bytesOf(reboot)},
         {ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_BOOT, bytesOf("Man" + reboot)},
         {ECUInfo::MODE_MEGATUNE, ECUInfo::MODE_MAN, bytesOf("Man.")},

@@ -1542,6 +1542,10 @@ SimK7Ecu::Clock::time_point SimK7Ecu::flush(int fd)
     size_t written = 0;
     bool full = false;
     const bool byteTimed = m_byteTimed;
+    // A host at another rate than the ECU's makes nothing of what the ECU sends, as it takes nothing the
+    // host sends: the bytes leave unread (a scan at a wrong rate finds no answer queued at the right one).
+    if (!lineMatches(fd))
+        written = due.size();
     while (written < due.size())
     {
         // A UART hands the line one byte at a time: the host never finds a late byte's neighbours with it.

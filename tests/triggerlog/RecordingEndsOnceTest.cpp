@@ -4,10 +4,12 @@
 // once, in one box that names the command and the reason, with no switch of it sent to the unit that came.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
+#include "comm/link/SerialPortHandlerSFile.h"
 #include "comm/packets/TriggerFrame.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
 #include "config/ErrorPresenter.h"
+#include "config/SerialConfig.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
@@ -19,8 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <wx/filefn.h>
+#include <wx/thread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -125,7 +131,8 @@ protected:
             },
             60000);
     }
-    /// The recording's switches of the ECU's logger that reached the unit on the line now.
+    /// The recording's switches of the ECU's logger that reached the unit on the line now. The link's own way
+    /// out of the menu ("mde00bye."), which ends a run of whichever ECU answers, is none of them.
     long switchesTakenBy(const std::string& unit) const
     {
         if (m_menu)
@@ -134,7 +141,7 @@ protected:
             const std::string line(bytes.begin(), bytes.end());
             long switches = 0;
             for (size_t at = line.find("mde"); at != std::string::npos; at = line.find("mde", at + 1))
-                ++switches;
+                switches += line.compare(at, 9, "mde00bye.") != 0;
             return switches;
         }
         const std::vector<int> types = m_ecu.triggerFrameTypesOf(unit);
@@ -300,6 +307,112 @@ TEST_F(RecordingCutAtTheSlowRate, TheSameUnitBackIsFoundWithItsSerialNumber)
     EXPECT_EQ(m_side.serials.back(), serial) << "the unit back was taken for one without its serial number";
     EXPECT_EQ(m_side.count(QDC_EVENT_DEVICE_RECONNECTED), 1) << "the same unit was taken for another";
     EXPECT_EQ(m_controller->getFirmwareInfo().getSerialNumber(), serial);
+}
+
+namespace {
+
+/// What the late ports of a test share: whether their opens are held, and how often the window's thread
+/// looked at one closed since they were.
+struct LateOpens
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    int closedLooks = 0;
+};
+
+/// A serial port that opens late once its opens are held, as a Bluetooth serial port takes seconds: an open
+/// waits until the window's thread has looked at it closed twice, 5 s at most.
+class LatePort : public SerialPortHandlerSFile
+{
+public:
+    LatePort(SerialConfig* config, LateOpens& opens) : SerialPortHandlerSFile(config), m_opens(opens) {}
+    int open() override
+    {
+        {
+            std::unique_lock<std::mutex> guard(m_opens.lock);
+            m_opens.changed.wait_for(guard, std::chrono::seconds(5),
+                                     [&] { return !m_opens.held || m_opens.closedLooks >= 2; });
+        }
+        return SerialPortHandlerSFile::open();
+    }
+    bool IsOpen() override
+    {
+        const bool open = SerialPortHandlerSFile::IsOpen();
+        if (!open && wxThread::IsMain())
+        {
+            std::lock_guard<std::mutex> guard(m_opens.lock);
+            ++m_opens.closedLooks;
+            m_opens.changed.notify_all();
+        }
+        return open;
+    }
+
+private:
+    LateOpens& m_opens;
+};
+
+/// The menu-mode recording over a port that opens late.
+class RecordingOnALatePort : public RecordingCut
+{
+protected:
+    RecordingOnALatePort() : RecordingCut(true)
+    {
+        m_serial.setPortName(m_config.port);
+        m_serial.setBaudRate(m_config.serialBaudrate);
+        DeviceControllerHooks hooks = QuorDeviceController::hooks();
+        hooks.transport = [this](const CommunicationConfig&) { return new LatePort(&m_serial, m_opens); };
+        QuorDeviceController::setHooks(hooks);
+    }
+    ~RecordingOnALatePort() override
+    {
+        // The link goes (and its port with it) before what the port borrows.
+        m_manager.reset();
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+    }
+
+    SerialConfig m_serial;
+    LateOpens m_opens;
+};
+
+} // namespace
+
+// The recording opens its port on the link's worker, after the window's thread has looked at it closed:
+// it records, told lost by nothing but the link's own end.
+TEST_F(RecordingOnALatePort, RecordsAndIsNotToldLost)
+{
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+
+    m_manager = std::make_unique<TriggerLogManager>(m_controller.get(), wxString(), &m_side);
+    ASSERT_TRUE(m_manager->m_ready);
+    {
+        std::lock_guard<std::mutex> guard(m_opens.lock);
+        m_opens.held = true;
+        m_opens.closedLooks = 0;
+    }
+    m_manager->handleButtons(TriggerLogManager::BUTTON_START);
+    ASSERT_NE(dynamic_cast<TriggerLogControllerMan*>(m_manager->getController()), nullptr);
+    const bool recorded = runEventLoopUntil(
+        [&] { return !m_boxes.shown.empty() || m_manager->m_triggerLog->m_rawData.size() > 64; }, 30000);
+    ASSERT_TRUE(m_boxes.shown.empty()) << m_boxes.shown.front();
+    ASSERT_TRUE(recorded) << "no trigger frames came";
+    {
+        std::lock_guard<std::mutex> guard(m_opens.lock);
+        EXPECT_GE(m_opens.closedLooks, 2) << "the port was not looked at before it opened";
+    }
+    EXPECT_GT(m_ecu.triggerLogStarts(), 0);
+    EXPECT_NE(m_manager->getController(), nullptr) << "the recording ended";
+    EXPECT_TRUE(m_side.ended.empty());
+    m_manager->handleButtons(TriggerLogManager::BUTTON_STOP);
+    EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.triggerLogStops() == m_ecu.triggerLogStarts(); }, 30000))
+        << m_ecu.triggerLogStarts() << " start(s), " << m_ecu.triggerLogStops() << " stop(s)";
 }
 
 } // namespace recording_cut
