@@ -1,8 +1,9 @@
-// The SD card's window reading the simulated ECU's card over trigger frames on a pty when its link goes:
-// the cable pulled for good, pulled and plugged again with the same unit or with another, at the read's
-// first request or part-way, for the card's search, a log's summary and a save of its logs. Each time the
-// read ends within its bound, told once in one box that names the command and the reason, the unit that came
-// takes none of its requests, and the window takes the user's buttons again.
+// The SD card's window reading the simulated ECU's card on a pty, over trigger frames or through the card's
+// menu of a firmware without them, when its link goes: the cable pulled for good, pulled and plugged again
+// with the same unit or with another, at the read's first request or part-way, for the card's search, a
+// log's summary and a save of its logs. Each time the read ends within its bound, told once in one box that
+// names the command and the reason, the unit that came takes none of its requests, and the window takes the
+// user's buttons again.
 #include "sdcard/ui/SDCardDialog.h"
 
 #include "comm/device/DeviceControllerEvents.h"
@@ -11,6 +12,7 @@
 #include "comm/packets/TriggerFrame.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
 #include "common/QuorContext.h"
 #include "config/CommunicationConfig.h"
 #include "config/ConfigHelper2.h"
@@ -60,6 +62,8 @@ struct CutCase
     Read read;
     Cut cut;
     bool partWay;
+    /// The card is read through the menu of a firmware without trigger frames.
+    bool menu = false;
 };
 
 class Boxes : public ErrorPresenterIF
@@ -98,10 +102,11 @@ protected:
         m_card.addBlockLog(30, 69, 0, 1248, 4321);
         m_card.addTriggerLog(400);
         addTestPages(m_ecu);
-        m_ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+        m_ecu.setMode(GetParam().menu ? SimK7Ecu::MEGATUNE : SimK7Ecu::TRIGGER_FRAME);
         m_ecu.setBaudRate(57600);
         m_ecu.setPaced(true);
         m_ecu.setTriggerFrameSdCard(&m_card);
+        m_ecu.setSdCard(&m_menu);
         DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
         VEZADescriptor* layout = m_descriptor.get();
         hooks.description = [layout](const FirmwareInfo&) { return layout; };
@@ -117,6 +122,10 @@ protected:
         ConfigMgrCommunication(ConfigHelper2::getConfig(0)).save(&m_config);
         m_side.Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
                     [this](QuorDeviceControllerEvent& e) { m_events.push_back(e.GetId()); });
+        m_side.Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) {
+            if (e.GetId() == CommunicationEvent::PORT_CLOSED)
+                ++m_portEnds;
+        });
         m_side.Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
             if (e.GetString() == QuorDeviceController::CommandNotRun)
                 ++m_notRun;
@@ -143,6 +152,18 @@ protected:
                        times;
             },
             60000);
+    }
+    /// The card's commands the menu took.
+    long menuRequests() const { return static_cast<long>(m_menu.count("ms")); }
+    long menuBlockReads() const { return static_cast<long>(m_menu.count("msg") + m_menu.count("msG")); }
+    long cardRequests() const
+    {
+        // Through the menu the operation's first request may be the switch into it.
+        return GetParam().menu ? m_ecu.bytesReceived() : cardRequestsOf(SimK7Ecu::SerialText);
+    }
+    long blockReads() const
+    {
+        return GetParam().menu ? menuBlockReads() : blockReadsOf(SimK7Ecu::SerialText);
     }
     /// The card's block reads and commands the unit took.
     long cardRequestsOf(const std::string& unit) const
@@ -181,12 +202,14 @@ protected:
     std::unique_ptr<STDataModelSerial> m_model;
     FirmwareInfo m_info;
     SimSdCard m_card;
+    SimSdCardMenu m_menu{m_card};
     SimK7Ecu m_ecu;
     std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
     CommunicationConfig m_config;
     wxEvtHandler m_side;
     std::vector<int> m_events;
     int m_notRun = 0;
+    int m_portEnds = 0;
     std::vector<wxString> m_results;
     std::unique_ptr<QuorDeviceController> m_controller;
     SDCardDialog* m_dialog = nullptr;
@@ -204,7 +227,7 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
 
     if (row.read == Read::Search && !row.partWay)
         m_ecu.faults().frozen = true;
-    long before = row.partWay ? blockReadsOf(SimK7Ecu::SerialText) : cardRequestsOf(SimK7Ecu::SerialText);
+    long before = row.partWay ? blockReads() : cardRequests();
     m_dialog = new SDCardDialog(nullptr, &m_info, m_model.get(), &m_description, m_controller.get());
     m_dialog->Show();
     if (row.read != Read::Search)
@@ -220,25 +243,30 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
             panel->m_fileList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         if (!row.partWay)
             m_ecu.faults().frozen = true;
-        before = row.partWay ? blockReadsOf(SimK7Ecu::SerialText) : cardRequestsOf(SimK7Ecu::SerialText);
+        before = row.partWay ? blockReads() : cardRequests();
         press(row.read == Read::Save ? SDP_SAVE : SDP_SUMMARY);
     }
-    // Part-way: some blocks answered, into the second log for a save; else the first request is the one
-    // left unanswered.
-    const long taken = row.partWay ? (row.read == Read::Save ? 40 : 3) : 1;
+    // Part-way: some blocks answered, into the second log for a save (the menu asks for a whole log of
+    // this card at once); else the first request is the one left unanswered.
+    const long taken = !row.partWay ? 1 : row.read != Read::Save ? 3 : row.menu ? 2 : 40;
     ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            return (row.partWay ? blockReadsOf(SimK7Ecu::SerialText)
-                                : cardRequestsOf(SimK7Ecu::SerialText)) >= before + taken;
-        },
-        60000))
+        [&] { return (row.partWay ? blockReads() : cardRequests()) >= before + taken; }, 60000))
         << "the card was not read";
+    // What the menu answers the second log's request with is not finished when the line goes.
+    if (row.menu)
+        m_ecu.faults().frozen = true;
     m_ecu.pullCable();
     m_ecu.faults().frozen = false;
+    const long menuAtCut = menuRequests();
     if (row.cut != Cut::ForGood)
     {
+        // The menu's link was stopped for the card: only its port's end tells the loss.
         ASSERT_TRUE(runEventLoopUntil(
-            [&] { return std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_DISCONNECTED) > 0; },
+            [&] {
+                return row.menu
+                           ? m_portEnds > 0
+                           : std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_DISCONNECTED) > 0;
+            },
             60000))
             << "the pulled cable was not noticed";
         ASSERT_TRUE(row.cut == Cut::AnotherUnit ? m_ecu.plugCable(OtherUnit) : m_ecu.plugCable());
@@ -271,6 +299,7 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     EXPECT_EQ(m_notRun, 0) << "told not run as well";
     EXPECT_TRUE(m_results.empty()) << "told saved as well: " << m_results.front();
     EXPECT_EQ(cardRequestsOf(OtherUnit), 0) << "the unit that came took the card's requests";
+    EXPECT_EQ(menuRequests(), row.menu ? menuAtCut : 0L) << "the card's menu was asked after its line went";
     EXPECT_EQ(m_dialog->getActivity(), 3u) << "the window still waits for the card";
     if (row.read != Read::Search)
         EXPECT_TRUE(m_dialog->getDownloadPanel()->m_summaryButton->IsEnabled()) << "its buttons stay greyed";
@@ -289,25 +318,43 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, CardCut,
-    ::testing::Values(CutCase{"SearchForGoodAtItsFirstRequest", Read::Search, Cut::ForGood, false},
-                      CutCase{"SearchForGoodPartWay", Read::Search, Cut::ForGood, true},
-                      CutCase{"SearchSameUnitBackAtItsFirstRequest", Read::Search, Cut::SameUnitBack, false},
-                      CutCase{"SearchSameUnitBackPartWay", Read::Search, Cut::SameUnitBack, true},
-                      CutCase{"SearchAnotherUnitAtItsFirstRequest", Read::Search, Cut::AnotherUnit, false},
-                      CutCase{"SearchAnotherUnitPartWay", Read::Search, Cut::AnotherUnit, true},
-                      CutCase{"SummaryForGoodAtItsFirstRequest", Read::Summary, Cut::ForGood, false},
-                      CutCase{"SummaryForGoodPartWay", Read::Summary, Cut::ForGood, true},
-                      CutCase{"SummarySameUnitBackAtItsFirstRequest", Read::Summary, Cut::SameUnitBack,
-                              false},
-                      CutCase{"SummarySameUnitBackPartWay", Read::Summary, Cut::SameUnitBack, true},
-                      CutCase{"SummaryAnotherUnitAtItsFirstRequest", Read::Summary, Cut::AnotherUnit, false},
-                      CutCase{"SummaryAnotherUnitPartWay", Read::Summary, Cut::AnotherUnit, true},
-                      CutCase{"SaveForGoodAtItsFirstRequest", Read::Save, Cut::ForGood, false},
-                      CutCase{"SaveForGoodPartWay", Read::Save, Cut::ForGood, true},
-                      CutCase{"SaveSameUnitBackAtItsFirstRequest", Read::Save, Cut::SameUnitBack, false},
-                      CutCase{"SaveSameUnitBackPartWay", Read::Save, Cut::SameUnitBack, true},
-                      CutCase{"SaveAnotherUnitAtItsFirstRequest", Read::Save, Cut::AnotherUnit, false},
-                      CutCase{"SaveAnotherUnitPartWay", Read::Save, Cut::AnotherUnit, true}),
+    ::testing::Values(
+        CutCase{"SearchForGoodAtItsFirstRequest", Read::Search, Cut::ForGood, false},
+        CutCase{"SearchForGoodPartWay", Read::Search, Cut::ForGood, true},
+        CutCase{"SearchSameUnitBackAtItsFirstRequest", Read::Search, Cut::SameUnitBack, false},
+        CutCase{"SearchSameUnitBackPartWay", Read::Search, Cut::SameUnitBack, true},
+        CutCase{"SearchAnotherUnitAtItsFirstRequest", Read::Search, Cut::AnotherUnit, false},
+        CutCase{"SearchAnotherUnitPartWay", Read::Search, Cut::AnotherUnit, true},
+        CutCase{"SummaryForGoodAtItsFirstRequest", Read::Summary, Cut::ForGood, false},
+        CutCase{"SummaryForGoodPartWay", Read::Summary, Cut::ForGood, true},
+        CutCase{"SummarySameUnitBackAtItsFirstRequest", Read::Summary, Cut::SameUnitBack, false},
+        CutCase{"SummarySameUnitBackPartWay", Read::Summary, Cut::SameUnitBack, true},
+        CutCase{"SummaryAnotherUnitAtItsFirstRequest", Read::Summary, Cut::AnotherUnit, false},
+        CutCase{"SummaryAnotherUnitPartWay", Read::Summary, Cut::AnotherUnit, true},
+        CutCase{"SaveForGoodAtItsFirstRequest", Read::Save, Cut::ForGood, false},
+        CutCase{"SaveForGoodPartWay", Read::Save, Cut::ForGood, true},
+        CutCase{"SaveSameUnitBackAtItsFirstRequest", Read::Save, Cut::SameUnitBack, false},
+        CutCase{"SaveSameUnitBackPartWay", Read::Save, Cut::SameUnitBack, true},
+        CutCase{"SaveAnotherUnitAtItsFirstRequest", Read::Save, Cut::AnotherUnit, false},
+        CutCase{"SaveAnotherUnitPartWay", Read::Save, Cut::AnotherUnit, true},
+        CutCase{"MenuSearchForGoodAtItsFirstRequest", Read::Search, Cut::ForGood, false, true},
+        CutCase{"MenuSearchForGoodPartWay", Read::Search, Cut::ForGood, true, true},
+        CutCase{"MenuSearchSameUnitBackAtItsFirstRequest", Read::Search, Cut::SameUnitBack, false, true},
+        CutCase{"MenuSearchSameUnitBackPartWay", Read::Search, Cut::SameUnitBack, true, true},
+        CutCase{"MenuSearchAnotherUnitAtItsFirstRequest", Read::Search, Cut::AnotherUnit, false, true},
+        CutCase{"MenuSearchAnotherUnitPartWay", Read::Search, Cut::AnotherUnit, true, true},
+        CutCase{"MenuSummaryForGoodAtItsFirstRequest", Read::Summary, Cut::ForGood, false, true},
+        CutCase{"MenuSummaryForGoodPartWay", Read::Summary, Cut::ForGood, true, true},
+        CutCase{"MenuSummarySameUnitBackAtItsFirstRequest", Read::Summary, Cut::SameUnitBack, false, true},
+        CutCase{"MenuSummarySameUnitBackPartWay", Read::Summary, Cut::SameUnitBack, true, true},
+        CutCase{"MenuSummaryAnotherUnitAtItsFirstRequest", Read::Summary, Cut::AnotherUnit, false, true},
+        CutCase{"MenuSummaryAnotherUnitPartWay", Read::Summary, Cut::AnotherUnit, true, true},
+        CutCase{"MenuSaveForGoodAtItsFirstRequest", Read::Save, Cut::ForGood, false, true},
+        CutCase{"MenuSaveForGoodPartWay", Read::Save, Cut::ForGood, true, true},
+        CutCase{"MenuSaveSameUnitBackAtItsFirstRequest", Read::Save, Cut::SameUnitBack, false, true},
+        CutCase{"MenuSaveSameUnitBackPartWay", Read::Save, Cut::SameUnitBack, true, true},
+        CutCase{"MenuSaveAnotherUnitAtItsFirstRequest", Read::Save, Cut::AnotherUnit, false, true},
+        CutCase{"MenuSaveAnotherUnitPartWay", Read::Save, Cut::AnotherUnit, true, true}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 } // namespace card_read_ends
