@@ -5,6 +5,7 @@
 // names the command and the reason, the unit that came takes none of its requests, and the window takes the
 // user's buttons again.
 #include "sdcard/ui/SDCardDialog.h"
+#include "sdcard/ui/SDCardDirector.h"
 
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
@@ -33,6 +34,7 @@
 #include <wx/button.h>
 #include <wx/dir.h>
 #include <wx/listctrl.h>
+#include <wx/progdlg.h>
 
 #include <algorithm>
 #include <string>
@@ -358,3 +360,172 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 } // namespace card_read_ends
+
+namespace card_command_ends {
+
+using card_read_ends::Boxes;
+
+enum class Command
+{
+    Start,
+    Stop,
+    Erase,
+};
+
+struct CommandCase
+{
+    const char* name;
+    Command command;
+    bool menu;
+};
+
+/// The card's commands of the main window's menu (SDCardDirector) when the line goes under their first
+/// request, then comes back with the same unit.
+class CardCommandCut : public ::testing::TestWithParam<CommandCase>
+{
+protected:
+    CardCommandCut() : m_presenting(m_boxes)
+    {
+        DirHelper::SetPath(DH_CONFIG, m_dir.path());
+        DirHelper::SetPath(DH_WORKDIR, m_dir.path());
+        ConfigHelper2::init();
+        m_info.setSerialNumber(SimK7Ecu::SerialText);
+        m_info.setFirmwareVersion("1.1.96");
+        QuorContextHelper::setObject("FirmwareInfo", &m_info);
+        SDCardDirector::notice() = [this](const wxString&, const wxString& text, unsigned) {
+            m_notices.push_back(text);
+        };
+        SDCardDirector::ask() = [](const wxString&, const wxString&, long) { return int(wxYES); };
+        m_card.addBlockLog(4, 69, 0, 1248, 4321);
+        addTestPages(m_ecu);
+        m_ecu.setMode(GetParam().menu ? SimK7Ecu::MEGATUNE : SimK7Ecu::TRIGGER_FRAME);
+        m_ecu.setBaudRate(57600);
+        m_ecu.setPaced(true);
+        m_ecu.setTriggerFrameSdCard(&m_card);
+        m_ecu.setSdCard(&m_menu);
+        DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+        VEZADescriptor* layout = m_descriptor.get();
+        hooks.description = [layout](const FirmwareInfo&) { return layout; };
+        QuorDeviceController::setHooks(hooks);
+        m_config.mode = "SERIAL";
+        m_config.port = m_dir.file("ecu");
+        m_config.serialBaudrate = 57600;
+        m_config.preferredBaudrate = 57600;
+        m_config.useFixedBaudrate = true;
+        m_config.timeout = 1000;
+        m_config.sdcardBaudrate = 57600;
+        ConfigMgrCommunication(ConfigHelper2::getConfig(0)).save(&m_config);
+        m_side.Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+                    [this](QuorDeviceControllerEvent& e) { m_events.push_back(e.GetId()); });
+    }
+    ~CardCommandCut() override
+    {
+        m_director.reset();
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+        m_ecu.stop();
+        SDCardDirector::notice() = [](const wxString&, const wxString&, unsigned) {};
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+        QuorContextHelper::removeObject("FirmwareInfo");
+    }
+    bool connectedTimes(long times)
+    {
+        return runEventLoopUntil(
+            [&] {
+                return std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_CONNECTED) +
+                           std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_RECONNECTED) >=
+                       times;
+            },
+            60000);
+    }
+    void give(Command command)
+    {
+        if (command == Command::Start)
+            m_director->startLog();
+        else if (command == Command::Stop)
+            m_director->stopLog();
+        else
+            m_director->erase();
+    }
+
+    DirHelper::Scope m_dirs;
+    ConfigHelper2::Scope m_configs;
+    QuorContextHelper::Scope m_registry;
+    TempDir m_dir;
+    Boxes m_boxes;
+    ErrorPresenter::Scoped m_presenting;
+    FirmwareInfo m_info;
+    SimSdCard m_card;
+    SimSdCardMenu m_menu{m_card};
+    SimK7Ecu m_ecu;
+    std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
+    CommunicationConfig m_config;
+    wxEvtHandler m_side;
+    std::vector<int> m_events;
+    std::vector<wxString> m_notices;
+    std::unique_ptr<QuorDeviceController> m_controller;
+    std::unique_ptr<SDCardDirector> m_director;
+};
+
+TEST_P(CardCommandCut, EndsOnceInOneBoxThatNamesTheCommandAndWhetherTheEcuTookIt)
+{
+    const CommandCase& row = GetParam();
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    m_director = std::make_unique<SDCardDirector>(nullptr, m_controller.get());
+    ASSERT_TRUE(m_director->isReady());
+
+    m_ecu.faults().frozen = true;
+    const long before = m_ecu.bytesReceived();
+    give(row.command);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.bytesReceived() > before; }, 60000))
+        << "nothing reached the line";
+    m_ecu.pullCable();
+    m_ecu.faults().frozen = false;
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 60000)) << "the end was not told";
+    ASSERT_TRUE(m_ecu.plugCable());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
+    // Long enough for a second end to be told.
+    runEventLoopFor(1500);
+
+    ASSERT_EQ(m_boxes.shown.size(), 1u)
+        << "told " << m_boxes.shown.size() << " times, first: " << m_boxes.shown.front();
+    const wxString name = row.command == Command::Start  ? "Tools > SD Card log > Start"
+                          : row.command == Command::Stop ? "Tools > SD Card log > Stop"
+                                                         : "Tools > SD Card log > Erase";
+    const wxString kept = row.command == Command::Start ? "the ECU was not asked to start logging"
+                                                        : "whether the ECU took it is not known";
+    EXPECT_EQ(m_boxes.shown.front(), name + " was not finished: the link to the ECU was lost; " + kept);
+    EXPECT_TRUE(m_notices.empty()) << "told as well: " << m_notices.front();
+    EXPECT_TRUE(!m_director->getProgressDialog() || !m_director->getProgressDialog()->IsShown())
+        << "its progress window stays";
+    EXPECT_FALSE(m_menu.logging) << "logging started on the unit that came back";
+    EXPECT_FALSE(m_card.logs().empty()) << "the card was erased";
+
+    // The card takes a command again.
+    m_director = std::make_unique<SDCardDirector>(nullptr, m_controller.get());
+    m_director->stopLog();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_notices.empty(); }, 60000))
+        << "the next command did not end";
+    EXPECT_EQ(m_notices.front(), "SDCard - Logging stopped");
+    EXPECT_EQ(m_boxes.shown.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CardCommandCut,
+                         ::testing::Values(CommandCase{"MenuStart", Command::Start, true},
+                                           CommandCase{"MenuStop", Command::Stop, true},
+                                           CommandCase{"MenuErase", Command::Erase, true},
+                                           CommandCase{"TriggerFrameStart", Command::Start, false},
+                                           CommandCase{"TriggerFrameStop", Command::Stop, false},
+                                           CommandCase{"TriggerFrameErase", Command::Erase, false}),
+                         [](const ::testing::TestParamInfo<CommandCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace card_command_ends
