@@ -197,12 +197,16 @@ void SDCardDirector::watchLink()
         m_linkWatch.Stop();
         return;
     }
+    if (linkWent())
+        endNotFinished(OperationEnd::linkLost(), true);
+}
+
+bool SDCardDirector::linkWent() const
+{
     // The menu's link is stopped for the card, so it reads as not connected throughout: its port's own end
     // tells its loss.
-    const bool lost = m_triggerFrameMode ? !m_deviceController->isConnected()
-                                         : m_deviceController->linkEnds() != m_linkEndsAtBegin;
-    if (lost)
-        endNotFinished(OperationEnd::linkLost(), true);
+    return m_triggerFrameMode ? !m_deviceController->isConnected()
+                              : m_deviceController->linkEnds() != m_linkEndsAtBegin;
 }
 
 void SDCardDirector::endNotFinished(const wxString& why, bool linkLost)
@@ -269,12 +273,18 @@ void SDCardDirector::onSDCardEvent(SDCardEvent& event)
     case SDCardEvent::INTERRUPTED:
         if (!m_command.empty())
         {
-            const bool lost = m_triggerFrameMode ? !m_deviceController->isConnected()
-                                                 : m_deviceController->linkEnds() != m_linkEndsAtBegin;
-            endNotFinished(lost ? OperationEnd::linkLost() : wxString("the ECU did not answer"), lost);
+            const bool lost = linkWent();
+            endNotFinished(lost ? OperationEnd::linkLost()
+                           : event.GetType() == SDCardEvent::TIMEOUT
+                               ? wxString("the ECU did not answer")
+                               : wxString("the link dropped its request"),
+                           lost);
             break;
         }
-        done("Error", "SDCard - Timeout", ErrorFlags);
+        if (event.GetType() == SDCardEvent::TIMEOUT)
+            done("Error", "SDCard - Timeout", ErrorFlags);
+        else
+            reset();
         break;
     case SDCardEvent::COMM_FAILED: {
         const wxString reason = event.GetVariant().IsNull() ? wxString() : event.GetVariant().GetString();

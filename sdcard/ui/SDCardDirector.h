@@ -67,6 +67,8 @@ private:
     /// A command goes to the card: its link is watched until it ends.
     void begin(const char* command);
     void watchLink();
+    /// Whether the running command's link went since it began.
+    bool linkWent() const;
     /// Ends the running command told once: its progress window gone, one box naming it, why, and whether
     /// the ECU took it.
     void endNotFinished(const wxString& why, bool linkLost);
