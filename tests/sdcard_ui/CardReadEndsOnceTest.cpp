@@ -3,7 +3,8 @@
 // with the same unit or with another, at the read's first request or part-way, for the card's search, a
 // log's summary and a save of its logs. Each time the read ends within its bound, told once in one box that
 // names the command and the reason, the unit that came takes none of its requests, and the window takes the
-// user's buttons again.
+// user's buttons again. The card menu's Start, Stop and Erase end the same way, saying whether the ECU took
+// the command, when their line goes or the ECU stops answering.
 #include "sdcard/ui/SDCardDialog.h"
 #include "sdcard/ui/SDCardDirector.h"
 
@@ -377,10 +378,12 @@ struct CommandCase
     const char* name;
     Command command;
     bool menu;
+    /// The ECU stops answering, its line kept, instead of the line going.
+    bool silent = false;
 };
 
 /// The card's commands of the main window's menu (SDCardDirector) when the line goes under their first
-/// request, then comes back with the same unit.
+/// request, then comes back with the same unit, or when the ECU stops answering it.
 class CardCommandCut : public ::testing::TestWithParam<CommandCase>
 {
 protected:
@@ -485,12 +488,16 @@ TEST_P(CardCommandCut, EndsOnceInOneBoxThatNamesTheCommandAndWhetherTheEcuTookIt
     give(row.command);
     ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.bytesReceived() > before; }, 60000))
         << "nothing reached the line";
-    m_ecu.pullCable();
+    if (!row.silent)
+        m_ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 120000)) << "the end was not told";
     m_ecu.faults().frozen = false;
-    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 60000)) << "the end was not told";
-    ASSERT_TRUE(m_ecu.plugCable());
-    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
+    if (!row.silent)
+    {
+        ASSERT_TRUE(m_ecu.plugCable());
+        ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+        ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
+    }
     // Long enough for a second end to be told.
     runEventLoopFor(1500);
 
@@ -501,7 +508,9 @@ TEST_P(CardCommandCut, EndsOnceInOneBoxThatNamesTheCommandAndWhetherTheEcuTookIt
                                                          : "Tools > SD Card log > Erase";
     const wxString kept = row.command == Command::Start ? "the ECU was not asked to start logging"
                                                         : "whether the ECU took it is not known";
-    EXPECT_EQ(m_boxes.shown.front(), name + " was not finished: the link to the ECU was lost; " + kept);
+    const wxString why = row.silent ? "the ECU did not answer" : "the link to the ECU was lost";
+    EXPECT_EQ(m_boxes.shown.front(), name + " was not finished: " + why + "; " + kept)
+        << m_boxes.shown.front();
     EXPECT_TRUE(m_notices.empty()) << "told as well: " << m_notices.front();
     EXPECT_TRUE(!m_director->getProgressDialog() || !m_director->getProgressDialog()->IsShown())
         << "its progress window stays";
@@ -523,7 +532,9 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CardCommandCut,
                                            CommandCase{"MenuErase", Command::Erase, true},
                                            CommandCase{"TriggerFrameStart", Command::Start, false},
                                            CommandCase{"TriggerFrameStop", Command::Stop, false},
-                                           CommandCase{"TriggerFrameErase", Command::Erase, false}),
+                                           CommandCase{"TriggerFrameErase", Command::Erase, false},
+                                           CommandCase{"MenuStopUnanswered", Command::Stop, true, true},
+                                           CommandCase{"MenuEraseUnanswered", Command::Erase, true, true}),
                          [](const ::testing::TestParamInfo<CommandCase>& info) {
                              return std::string(info.param.name);
                          });
