@@ -1338,6 +1338,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         }
         break;
     case CommunicationEvent::PORT_CLOSED: {
+        ++m_linkEnds;
         // The writes the ECU answered before the line went are told ahead of its loss.
         if (m_tfController)
             m_tfController->deliverWriteAnswers();

@@ -125,6 +125,10 @@ public:
     /// the GUI thread while the worker registers the next client: the pointer is read under the lock
     /// that guards its replacement, and replaced clients are deleted only on the GUI thread.
     bool abortClient();
+    /// How often the link's port ended under its worker (a pulled cable, a vanished adapter) so far, GUI
+    /// thread: an operation holding the link compares it with what it was at its start, so a loss is not
+    /// missed however soon the link finds an ECU again.
+    unsigned linkEnds() const { return m_linkEnds; }
 
     DeviceInfo m_deviceInfo;
     CommunicationController2* m_commController = nullptr;
@@ -138,6 +142,9 @@ public:
     unsigned m_baseTimeout = 0;
 
 protected:
+    /// Counted where the worker's lost-port event is taken (linkEnds).
+    unsigned m_linkEnds = 0;
+
     /// Replaces the current client pointer under the lock abortClient() reads it with; returns the
     /// previous one (not deleted), and the new registration's number in `registration` when given.
     CommunicationControllerClient* exchangeClient(CommunicationControllerClient* client,

@@ -23,6 +23,15 @@ public:
     virtual void reenableRealtime() = 0;
     virtual void resume() = 0;
     virtual void OnSDCardEvent(SDCardEvent& event) = 0;
+    /// Ends the running operation without a further request or event, for its owner that tells the end
+    /// itself (the link went); an answer that comes after it is not taken.
+    virtual void abandon() = 0;
+    /// Blocks the running operation was answered with.
+    virtual unsigned blocksRead() const = 0;
+    /// Blocks the running download reads in all; 0 when its log names no end.
+    virtual unsigned downloadBlocks() const = 0;
+    /// Blocks of the running download kept so far.
+    virtual unsigned downloadedBlocks() const = 0;
     /// Where the controller's SDCardEvents go; null: nowhere.
     virtual void setEventHandler(wxEvtHandler* handler) = 0;
     /// Routes this handler's SDCardEvents (any id) to OnSDCardEvent.

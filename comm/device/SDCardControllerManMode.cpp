@@ -8,6 +8,8 @@
 #include "config/CommunicationConfig.h"
 #include "config/ConfigHelper2.h"
 
+#include <algorithm>
+
 wxIMPLEMENT_DYNAMIC_CLASS(SDCardControllerManMode, SDCardControllerBase);
 
 SDCardControllerManMode::SDCardControllerManMode() : SDCardControllerManMode(nullptr, nullptr) {}
@@ -84,9 +86,32 @@ CommunicationControllerClient* SDCardControllerManMode::clientFor(int operation)
     }
 }
 
+void SDCardControllerManMode::begin(Operation operation)
+{
+    m_pending = operation;
+    m_blocksAtBegin = m_ledger->blocksAnswered();
+}
+
+unsigned SDCardControllerManMode::blocksRead() const
+{
+    return m_ledger->blocksAnswered() - m_blocksAtBegin;
+}
+
+unsigned SDCardControllerManMode::downloadBlocks() const
+{
+    return m_downloadBlocks;
+}
+
+void SDCardControllerManMode::abandon()
+{
+    if (m_link.holdsLink() && m_controller)
+        m_controller->abortClient();
+    m_pending = OP_NONE;
+}
+
 void SDCardControllerManMode::search()
 {
-    m_pending = OP_SEARCH;
+    begin(OP_SEARCH);
     if (!portAtCardRate())
         changeBaudRate();
     else if (m_controller->isManMode())
@@ -98,7 +123,10 @@ void SDCardControllerManMode::search()
 
 void SDCardControllerManMode::download(const MMCFilesDesc& file)
 {
-    m_pending = OP_DOWNLOAD;
+    begin(OP_DOWNLOAD);
+    // The sectors its client reads: up to the log's end, or the card's stop sector before it.
+    const unsigned last = std::min(file.m_endIdx == 0 ? 0xFFFFFFFFu : file.m_endIdx, file.m_stopIdx);
+    m_downloadBlocks = last == 0xFFFFFFFFu || last < file.m_startIdx ? 0 : last - file.m_startIdx + 1;
     const bool rateRight = portAtCardRate();
     if (rateRight && m_controller->isManMode())
     {
@@ -120,14 +148,14 @@ void SDCardControllerManMode::download(const MMCFilesDesc& file)
 
 void SDCardControllerManMode::createSummary(const MMCFilesDesc& file)
 {
-    m_pending = OP_SUMMARY;
+    begin(OP_SUMMARY);
     m_link.run(onLine(new SDCardFileSummary(file, this)), false);
     m_link.start();
 }
 
 void SDCardControllerManMode::runLogger(Operation operation)
 {
-    m_pending = operation;
+    begin(operation);
     if (m_controller->isManMode())
         m_link.run(clientFor(operation), false);
     else

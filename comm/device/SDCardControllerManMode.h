@@ -58,6 +58,12 @@ public:
     void reenableRealtime() override {}
     void resume() override {}
     void OnSDCardEvent(SDCardEvent& event) override;
+    /// The client on the link stops where it is (told by no event the owner takes), and the card takes
+    /// an operation again.
+    void abandon() override;
+    unsigned blocksRead() const override;
+    unsigned downloadBlocks() const override;
+    unsigned downloadedBlocks() const override { return blocksRead(); }
 
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnBaudrateChanged(unsigned int baudRate) override;
@@ -80,6 +86,8 @@ private:
     /// Gives the client the line's ledger, so that it never takes the rest of an answer to the client
     /// before it (a cancelled download) for its own.
     CommunicationControllerClient* onLine(SDCardManClient* client);
+    /// An operation begins: what it reads is counted from here.
+    void begin(Operation operation);
 
     wxEvtHandler* m_eventHandler = nullptr;
     QuorDeviceControllerBase* m_controller = nullptr;
@@ -88,6 +96,10 @@ private:
     std::mutex m_fileLock;
     MMCFilesDesc m_file;
     std::shared_ptr<SDCardLineLedger> m_ledger;
+    /// The ledger's blocks as the running operation began.
+    unsigned m_blocksAtBegin = 0;
+    /// The running download's sectors in all, as its client reads them; 0 when its log names no end.
+    unsigned m_downloadBlocks = 0;
     /// The link's own: the card's commands name their ECU on the request road.
     LinkWork m_link;
 

@@ -104,15 +104,10 @@ public:
     /// The trigger-frame link of a device controller whose ECU is connected in trigger-frame mode; null
     /// otherwise.
     static TriggerFrameController* linkOf(QuorDeviceControllerBase* deviceController);
-    /// Ends the running operation without a further request or event, for its owner that tells the end
-    /// itself (the link went); an answer that comes after it is not taken.
-    void abandon();
-    /// Blocks the running operation was answered with.
-    unsigned blocksRead() const { return m_blocksRead; }
-    /// Blocks the running download reads in all; 0 when its log names no end.
-    unsigned downloadBlocks() const;
-    /// Blocks of the running download kept so far.
-    unsigned downloadedBlocks() const { return m_currentBlock - m_fileDesc.m_startIdx; }
+    void abandon() override;
+    unsigned blocksRead() const override { return m_blocksRead; }
+    unsigned downloadBlocks() const override;
+    unsigned downloadedBlocks() const override { return m_currentBlock - m_fileDesc.m_startIdx; }
     /// Forgets the link without touching it, for a link that is gone.
     void detach() { m_triggerFrameController = nullptr; }
     TriggerFrameController* link() const { return m_triggerFrameController; }

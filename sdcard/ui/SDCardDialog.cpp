@@ -136,15 +136,16 @@ void SDCardDialog::retireController()
 
 void SDCardDialog::beginOperation(const char* command)
 {
-    auto* card = dynamic_cast<SDCardControllerTF*>(m_sdController.get());
-    if (!m_triggerFrameMode || !card || !m_deviceController)
+    if (!m_sdController || !m_deviceController)
         return;
     m_command = command;
     m_endTold = false;
+    m_linkEndsAtBegin = m_deviceController->linkEnds();
     // Given now, by the menu or the window's button, for the ECU on the line now: each later block goes to
-    // that ECU only.
+    // that ECU only. The menu's link was stopped for the card and knows no ECU until it finds one again.
     m_unit = m_deviceController->unitGivenNow(command);
-    card->setUnit(m_unit);
+    if (auto* card = dynamic_cast<SDCardControllerTF*>(m_sdController.get()))
+        card->setUnit(m_unit);
     m_linkWatch.Start(LinkWatchMs);
 }
 
@@ -156,8 +157,12 @@ void SDCardDialog::endOperation()
 
 wxString SDCardDialog::whyLinkCannotGoOn() const
 {
-    if (!m_deviceController->isConnected())
-        return "the link to the ECU was lost";
+    // The menu's link is stopped for the card, so it reads as not connected throughout: its port's own
+    // end tells its loss.
+    const bool lost = m_triggerFrameMode ? !m_deviceController->isConnected()
+                                         : m_deviceController->linkEnds() != m_linkEndsAtBegin;
+    if (lost)
+        return OperationEnd::linkLost();
     // No command's scope holds in a timer's event: this is the ECU on the line, empty while the link looks
     // for one.
     const wxString answers = m_deviceController->unitGivenNow(m_command).unit();
@@ -180,7 +185,7 @@ void SDCardDialog::watchLink()
 
 void SDCardDialog::endNotFinished(const wxString& why)
 {
-    auto* card = dynamic_cast<SDCardControllerTF*>(m_sdController.get());
+    SDCardControllerBase* card = m_sdController.get();
     const wxString command = m_command;
     endOperation();
     m_endTold = true;
@@ -309,8 +314,8 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
     case SDCardEvent::INTERRUPTED:
         if (event.GetType() == SDCardEvent::TIMEOUT && !m_command.empty())
         {
-            // Unanswered over the trigger-frame link: told as every operation over the link ends, with the
-            // link's own reason when it went meanwhile.
+            // Unanswered: told as every operation over the link ends, with the link's own reason when it
+            // went meanwhile.
             const wxString why = whyLinkCannotGoOn();
             endNotFinished(why.empty() ? wxString("the ECU did not answer") : why);
             if (m_sdController)
@@ -562,6 +567,7 @@ void SDCardDialog::OnRescanButton(wxCommandEvent&)
     {
         // The card's menu keeps the link: the search starts afresh on it, after what ran before.
         m_deviceController->stop(1);
+        beginOperation(SearchName);
         m_sdController->search();
         return;
     }

@@ -78,8 +78,8 @@ private:
     void fitToContents();
     /// Detaches the card controller and destroys it (it ends what it runs on the link first).
     void retireController();
-    /// A card operation over the trigger-frame link starts: it is given for the ECU on the line now, and
-    /// its link is watched until it ends.
+    /// A card operation over the link starts: it is given for the ECU on the line now, and its link is
+    /// watched until it ends.
     void beginOperation(const char* command);
     void endOperation();
     /// Why the running operation cannot go on over its link; empty while it can.
@@ -116,8 +116,10 @@ private:
     unsigned int m_restoreBaudRate = 0;
     bool m_linkGivenBack = false;
     wxTimer m_linkWatch;
-    /// The running card operation's name; empty when none runs over the trigger-frame link.
+    /// The running card operation's name; empty when none runs over the link.
     wxString m_command;
+    /// The link's port ends counted as the running operation began.
+    unsigned m_linkEndsAtBegin = 0;
     OperationUnit m_unit{wxString(), wxString()};
     /// The running operation was ended and told: what its controller still posts is not told again.
     bool m_endTold = false;

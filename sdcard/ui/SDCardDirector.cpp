@@ -1,6 +1,7 @@
 #include "sdcard/ui/SDCardDirector.h"
 
 #include "canvas/bcMessageDialog.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
@@ -17,6 +18,10 @@ namespace {
 const unsigned ErrorFlags = 35;
 const unsigned InfoFlags = 131;
 } // namespace
+
+const char* const SDCardDirector::StartName = "Tools > SD Card log > Start";
+const char* const SDCardDirector::StopName = "Tools > SD Card log > Stop";
+const char* const SDCardDirector::EraseName = "Tools > SD Card log > Erase";
 
 std::function<int(const wxString&, const wxString&, long)>& SDCardDirector::ask()
 {
@@ -41,6 +46,9 @@ std::function<void(const wxString&, const wxString&, unsigned)>& SDCardDirector:
 SDCardDirector::SDCardDirector(wxWindow* parent, QuorDeviceControllerBase* controller)
     : m_deviceController(controller), m_parent(parent)
 {
+    m_linkWatch.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { watchLink(); }, m_linkWatch.GetId());
     if (!controller)
         return;
     if (controller->getDeviceMode() == ECUInfo::MODE_TRIGGER_FRAME)
@@ -66,6 +74,7 @@ SDCardDirector::SDCardDirector(wxWindow* parent, QuorDeviceControllerBase* contr
 
 SDCardDirector::~SDCardDirector()
 {
+    m_linkWatch.Stop();
     if (m_sdController && m_triggerFrameMode)
     {
         prepareTriggerFrame();
@@ -110,6 +119,7 @@ void SDCardDirector::startLog()
     if (!takeLink())
         return;
     m_pendingStart = 0;
+    begin(StartName);
     m_sdController->getFwVersion();
 }
 
@@ -120,6 +130,7 @@ void SDCardDirector::stopLog()
     m_pendingStart = 2;
     if (!takeLink())
         return;
+    begin(StopName);
     m_sdController->stopLog();
 }
 
@@ -132,8 +143,10 @@ bool SDCardDirector::erase()
               "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
     m_pendingStart = 2;
-    if (takeLink())
-        m_sdController->erase();
+    if (!takeLink())
+        return true;
+    begin(EraseName);
+    m_sdController->erase();
     return true;
 }
 
@@ -163,8 +176,59 @@ bool SDCardDirector::checkDifferentFw(const wxString& cardVersion, unsigned int 
 
 void SDCardDirector::reset()
 {
+    if (!m_progressDialog)
+        return;
     m_progressDialog->Update(0, "");
     m_progressDialog->Hide();
+}
+
+void SDCardDirector::begin(const char* command)
+{
+    m_command = command;
+    m_endTold = false;
+    m_linkEndsAtBegin = m_deviceController->linkEnds();
+    m_linkWatch.Start(LinkWatchMs);
+}
+
+void SDCardDirector::watchLink()
+{
+    if (m_command.empty())
+    {
+        m_linkWatch.Stop();
+        return;
+    }
+    if (linkWent())
+        endNotFinished(OperationEnd::linkLost(), true);
+}
+
+bool SDCardDirector::linkWent() const
+{
+    // The menu's link is stopped for the card, so it reads as not connected throughout: its port's own end
+    // tells its loss.
+    return m_triggerFrameMode ? !m_deviceController->isConnected()
+                              : m_deviceController->linkEnds() != m_linkEndsAtBegin;
+}
+
+void SDCardDirector::endNotFinished(const wxString& why, bool linkLost)
+{
+    const wxString command = m_command;
+    m_linkWatch.Stop();
+    m_command.clear();
+    m_endTold = true;
+    // A start sends its own command only once the card's firmware is known and checked.
+    const wxString kept = command == StartName && m_pendingStart == 0
+                              ? wxString("the ECU was not asked to start logging")
+                              : wxString("whether the ECU took it is not known");
+    m_pendingStart = 2;
+    if (m_sdController)
+        m_sdController->abandon();
+    reset();
+    if (m_teller)
+        m_teller(OperationEnd::text(command, why, kept), true);
+    OperationEnd::tell(command, why, kept);
+    // A menu link that went looks for its ECU again by itself; one that stays is given back.
+    if (!linkLost || m_triggerFrameMode)
+        giveBack();
 }
 
 void SDCardDirector::giveBack()
@@ -182,6 +246,8 @@ void SDCardDirector::giveBack()
 
 void SDCardDirector::done(const wxString& title, const wxString& text, unsigned flags)
 {
+    m_linkWatch.Stop();
+    m_command.clear();
     reset();
     notice()(title, text, flags);
     if (m_teller)
@@ -198,10 +264,27 @@ void SDCardDirector::onSDCardEvent(SDCardEvent& event)
         m_progressDialog->SetSize(250, 140);
         m_progressDialog->Hide();
     }
+    // A command ended by its link is over: what its controller still posts for it is not told again.
+    if (m_endTold)
+        return;
     switch (event.GetType())
     {
     case SDCardEvent::TIMEOUT:
-        done("Error", "SDCard - Timeout", ErrorFlags);
+    case SDCardEvent::INTERRUPTED:
+        if (!m_command.empty())
+        {
+            const bool lost = linkWent();
+            endNotFinished(lost ? OperationEnd::linkLost()
+                           : event.GetType() == SDCardEvent::TIMEOUT
+                               ? wxString("the ECU did not answer")
+                               : wxString("the link dropped its request"),
+                           lost);
+            break;
+        }
+        if (event.GetType() == SDCardEvent::TIMEOUT)
+            done("Error", "SDCard - Timeout", ErrorFlags);
+        else
+            reset();
         break;
     case SDCardEvent::COMM_FAILED: {
         const wxString reason = event.GetVariant().IsNull() ? wxString() : event.GetVariant().GetString();
@@ -244,9 +327,16 @@ void SDCardDirector::onSDCardEvent(SDCardEvent& event)
             m_deviceController->stop(1);
         const bool ok = checkDifferentFw(event.GetString(), static_cast<unsigned>(event.GetInt()));
         if (ok && m_pendingStart == 0)
+        {
+            m_pendingStart = 1;
             m_sdController->startLog();
+        }
         else
+        {
+            m_linkWatch.Stop();
+            m_command.clear();
             giveBack();
+        }
         break;
     }
     case SDCardEvent::FAIL_CHK_CARD:

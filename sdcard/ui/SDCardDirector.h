@@ -6,6 +6,7 @@
 #include "common/DeviceEvents.h"
 
 #include <wx/event.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,13 @@ public:
     /// How it shows a notice (title, text, flags); tests record them.
     static std::function<void(const wxString&, const wxString&, unsigned)>& notice();
 
+    /// The commands as the menu names them.
+    static const char* const StartName;
+    static const char* const StopName;
+    static const char* const EraseName;
+    /// How often a running command looks at its link.
+    static constexpr int LinkWatchMs = 250;
+
 private:
     /// Before a command in trigger-frame mode: the controller takes its events again, and one made
     /// for a link that has since gone is let go.
@@ -56,6 +64,14 @@ private:
     void reset();
     void giveBack();
     void done(const wxString& title, const wxString& text, unsigned flags);
+    /// A command goes to the card: its link is watched until it ends.
+    void begin(const char* command);
+    void watchLink();
+    /// Whether the running command's link went since it began.
+    bool linkWent() const;
+    /// Ends the running command told once: its progress window gone, one box naming it, why, and whether
+    /// the ECU took it.
+    void endNotFinished(const wxString& why, bool linkLost);
 
     QuorDeviceControllerBase* m_deviceController;
     std::unique_ptr<SDCardControllerBase> m_sdController;
@@ -66,4 +82,11 @@ private:
     std::function<void(const wxString&, bool)> m_teller;
     int m_pendingStart = 2;
     bool m_ready = false;
+    wxTimer m_linkWatch;
+    /// The running command's name; empty when none runs.
+    wxString m_command;
+    /// The link's port ends counted as the running command began.
+    unsigned m_linkEndsAtBegin = 0;
+    /// The running command was ended and told: what its controller still posts is not told again.
+    bool m_endTold = false;
 };

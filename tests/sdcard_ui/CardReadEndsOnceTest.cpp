@@ -1,9 +1,12 @@
-// The SD card's window reading the simulated ECU's card over trigger frames on a pty when its link goes:
-// the cable pulled for good, pulled and plugged again with the same unit or with another, at the read's
-// first request or part-way, for the card's search, a log's summary and a save of its logs. Each time the
-// read ends within its bound, told once in one box that names the command and the reason, the unit that came
-// takes none of its requests, and the window takes the user's buttons again.
+// The SD card's window reading the simulated ECU's card on a pty, over trigger frames or through the card's
+// menu of a firmware without them, when its link goes: the cable pulled for good, pulled and plugged again
+// with the same unit or with another, at the read's first request or part-way, for the card's search, a
+// log's summary and a save of its logs. Each time the read ends within its bound, told once in one box that
+// names the command and the reason, the unit that came takes none of its requests, and the window takes the
+// user's buttons again. The card menu's Start, Stop and Erase end the same way, saying whether the ECU took
+// the command, when their line goes or the ECU stops answering.
 #include "sdcard/ui/SDCardDialog.h"
+#include "sdcard/ui/SDCardDirector.h"
 
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
@@ -11,6 +14,7 @@
 #include "comm/packets/TriggerFrame.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
+#include "common/LinkEvents.h"
 #include "common/QuorContext.h"
 #include "config/CommunicationConfig.h"
 #include "config/ConfigHelper2.h"
@@ -31,6 +35,7 @@
 #include <wx/button.h>
 #include <wx/dir.h>
 #include <wx/listctrl.h>
+#include <wx/progdlg.h>
 
 #include <algorithm>
 #include <string>
@@ -60,6 +65,8 @@ struct CutCase
     Read read;
     Cut cut;
     bool partWay;
+    /// The card is read through the menu of a firmware without trigger frames.
+    bool menu = false;
 };
 
 class Boxes : public ErrorPresenterIF
@@ -98,10 +105,11 @@ protected:
         m_card.addBlockLog(30, 69, 0, 1248, 4321);
         m_card.addTriggerLog(400);
         addTestPages(m_ecu);
-        m_ecu.setMode(SimK7Ecu::TRIGGER_FRAME);
+        m_ecu.setMode(GetParam().menu ? SimK7Ecu::MEGATUNE : SimK7Ecu::TRIGGER_FRAME);
         m_ecu.setBaudRate(57600);
         m_ecu.setPaced(true);
         m_ecu.setTriggerFrameSdCard(&m_card);
+        m_ecu.setSdCard(&m_menu);
         DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
         VEZADescriptor* layout = m_descriptor.get();
         hooks.description = [layout](const FirmwareInfo&) { return layout; };
@@ -117,6 +125,10 @@ protected:
         ConfigMgrCommunication(ConfigHelper2::getConfig(0)).save(&m_config);
         m_side.Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
                     [this](QuorDeviceControllerEvent& e) { m_events.push_back(e.GetId()); });
+        m_side.Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) {
+            if (e.GetId() == CommunicationEvent::PORT_CLOSED)
+                ++m_portEnds;
+        });
         m_side.Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
             if (e.GetString() == QuorDeviceController::CommandNotRun)
                 ++m_notRun;
@@ -143,6 +155,18 @@ protected:
                        times;
             },
             60000);
+    }
+    /// The card's commands the menu took.
+    long menuRequests() const { return static_cast<long>(m_menu.count("ms")); }
+    long menuBlockReads() const { return static_cast<long>(m_menu.count("msg") + m_menu.count("msG")); }
+    long cardRequests() const
+    {
+        // Through the menu the operation's first request may be the switch into it.
+        return GetParam().menu ? m_ecu.bytesReceived() : cardRequestsOf(SimK7Ecu::SerialText);
+    }
+    long blockReads() const
+    {
+        return GetParam().menu ? menuBlockReads() : blockReadsOf(SimK7Ecu::SerialText);
     }
     /// The card's block reads and commands the unit took.
     long cardRequestsOf(const std::string& unit) const
@@ -181,12 +205,14 @@ protected:
     std::unique_ptr<STDataModelSerial> m_model;
     FirmwareInfo m_info;
     SimSdCard m_card;
+    SimSdCardMenu m_menu{m_card};
     SimK7Ecu m_ecu;
     std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
     CommunicationConfig m_config;
     wxEvtHandler m_side;
     std::vector<int> m_events;
     int m_notRun = 0;
+    int m_portEnds = 0;
     std::vector<wxString> m_results;
     std::unique_ptr<QuorDeviceController> m_controller;
     SDCardDialog* m_dialog = nullptr;
@@ -204,7 +230,7 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
 
     if (row.read == Read::Search && !row.partWay)
         m_ecu.faults().frozen = true;
-    long before = row.partWay ? blockReadsOf(SimK7Ecu::SerialText) : cardRequestsOf(SimK7Ecu::SerialText);
+    long before = row.partWay ? blockReads() : cardRequests();
     m_dialog = new SDCardDialog(nullptr, &m_info, m_model.get(), &m_description, m_controller.get());
     m_dialog->Show();
     if (row.read != Read::Search)
@@ -220,25 +246,30 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
             panel->m_fileList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         if (!row.partWay)
             m_ecu.faults().frozen = true;
-        before = row.partWay ? blockReadsOf(SimK7Ecu::SerialText) : cardRequestsOf(SimK7Ecu::SerialText);
+        before = row.partWay ? blockReads() : cardRequests();
         press(row.read == Read::Save ? SDP_SAVE : SDP_SUMMARY);
     }
-    // Part-way: some blocks answered, into the second log for a save; else the first request is the one
-    // left unanswered.
-    const long taken = row.partWay ? (row.read == Read::Save ? 40 : 3) : 1;
+    // Part-way: some blocks answered, into the second log for a save (the menu asks for a whole log of
+    // this card at once); else the first request is the one left unanswered.
+    const long taken = !row.partWay ? 1 : row.read != Read::Save ? 3 : row.menu ? 2 : 40;
     ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            return (row.partWay ? blockReadsOf(SimK7Ecu::SerialText)
-                                : cardRequestsOf(SimK7Ecu::SerialText)) >= before + taken;
-        },
-        60000))
+        [&] { return (row.partWay ? blockReads() : cardRequests()) >= before + taken; }, 60000))
         << "the card was not read";
+    // What the menu answers the second log's request with is not finished when the line goes.
+    if (row.menu)
+        m_ecu.faults().frozen = true;
     m_ecu.pullCable();
     m_ecu.faults().frozen = false;
+    const long menuAtCut = menuRequests();
     if (row.cut != Cut::ForGood)
     {
+        // The menu's link was stopped for the card: only its port's end tells the loss.
         ASSERT_TRUE(runEventLoopUntil(
-            [&] { return std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_DISCONNECTED) > 0; },
+            [&] {
+                return row.menu
+                           ? m_portEnds > 0
+                           : std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_DISCONNECTED) > 0;
+            },
             60000))
             << "the pulled cable was not noticed";
         ASSERT_TRUE(row.cut == Cut::AnotherUnit ? m_ecu.plugCable(OtherUnit) : m_ecu.plugCable());
@@ -271,6 +302,7 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     EXPECT_EQ(m_notRun, 0) << "told not run as well";
     EXPECT_TRUE(m_results.empty()) << "told saved as well: " << m_results.front();
     EXPECT_EQ(cardRequestsOf(OtherUnit), 0) << "the unit that came took the card's requests";
+    EXPECT_EQ(menuRequests(), row.menu ? menuAtCut : 0L) << "the card's menu was asked after its line went";
     EXPECT_EQ(m_dialog->getActivity(), 3u) << "the window still waits for the card";
     if (row.read != Read::Search)
         EXPECT_TRUE(m_dialog->getDownloadPanel()->m_summaryButton->IsEnabled()) << "its buttons stay greyed";
@@ -289,25 +321,222 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, CardCut,
-    ::testing::Values(CutCase{"SearchForGoodAtItsFirstRequest", Read::Search, Cut::ForGood, false},
-                      CutCase{"SearchForGoodPartWay", Read::Search, Cut::ForGood, true},
-                      CutCase{"SearchSameUnitBackAtItsFirstRequest", Read::Search, Cut::SameUnitBack, false},
-                      CutCase{"SearchSameUnitBackPartWay", Read::Search, Cut::SameUnitBack, true},
-                      CutCase{"SearchAnotherUnitAtItsFirstRequest", Read::Search, Cut::AnotherUnit, false},
-                      CutCase{"SearchAnotherUnitPartWay", Read::Search, Cut::AnotherUnit, true},
-                      CutCase{"SummaryForGoodAtItsFirstRequest", Read::Summary, Cut::ForGood, false},
-                      CutCase{"SummaryForGoodPartWay", Read::Summary, Cut::ForGood, true},
-                      CutCase{"SummarySameUnitBackAtItsFirstRequest", Read::Summary, Cut::SameUnitBack,
-                              false},
-                      CutCase{"SummarySameUnitBackPartWay", Read::Summary, Cut::SameUnitBack, true},
-                      CutCase{"SummaryAnotherUnitAtItsFirstRequest", Read::Summary, Cut::AnotherUnit, false},
-                      CutCase{"SummaryAnotherUnitPartWay", Read::Summary, Cut::AnotherUnit, true},
-                      CutCase{"SaveForGoodAtItsFirstRequest", Read::Save, Cut::ForGood, false},
-                      CutCase{"SaveForGoodPartWay", Read::Save, Cut::ForGood, true},
-                      CutCase{"SaveSameUnitBackAtItsFirstRequest", Read::Save, Cut::SameUnitBack, false},
-                      CutCase{"SaveSameUnitBackPartWay", Read::Save, Cut::SameUnitBack, true},
-                      CutCase{"SaveAnotherUnitAtItsFirstRequest", Read::Save, Cut::AnotherUnit, false},
-                      CutCase{"SaveAnotherUnitPartWay", Read::Save, Cut::AnotherUnit, true}),
+    ::testing::Values(
+        CutCase{"SearchForGoodAtItsFirstRequest", Read::Search, Cut::ForGood, false},
+        CutCase{"SearchForGoodPartWay", Read::Search, Cut::ForGood, true},
+        CutCase{"SearchSameUnitBackAtItsFirstRequest", Read::Search, Cut::SameUnitBack, false},
+        CutCase{"SearchSameUnitBackPartWay", Read::Search, Cut::SameUnitBack, true},
+        CutCase{"SearchAnotherUnitAtItsFirstRequest", Read::Search, Cut::AnotherUnit, false},
+        CutCase{"SearchAnotherUnitPartWay", Read::Search, Cut::AnotherUnit, true},
+        CutCase{"SummaryForGoodAtItsFirstRequest", Read::Summary, Cut::ForGood, false},
+        CutCase{"SummaryForGoodPartWay", Read::Summary, Cut::ForGood, true},
+        CutCase{"SummarySameUnitBackAtItsFirstRequest", Read::Summary, Cut::SameUnitBack, false},
+        CutCase{"SummarySameUnitBackPartWay", Read::Summary, Cut::SameUnitBack, true},
+        CutCase{"SummaryAnotherUnitAtItsFirstRequest", Read::Summary, Cut::AnotherUnit, false},
+        CutCase{"SummaryAnotherUnitPartWay", Read::Summary, Cut::AnotherUnit, true},
+        CutCase{"SaveForGoodAtItsFirstRequest", Read::Save, Cut::ForGood, false},
+        CutCase{"SaveForGoodPartWay", Read::Save, Cut::ForGood, true},
+        CutCase{"SaveSameUnitBackAtItsFirstRequest", Read::Save, Cut::SameUnitBack, false},
+        CutCase{"SaveSameUnitBackPartWay", Read::Save, Cut::SameUnitBack, true},
+        CutCase{"SaveAnotherUnitAtItsFirstRequest", Read::Save, Cut::AnotherUnit, false},
+        CutCase{"SaveAnotherUnitPartWay", Read::Save, Cut::AnotherUnit, true},
+        CutCase{"MenuSearchForGoodAtItsFirstRequest", Read::Search, Cut::ForGood, false, true},
+        CutCase{"MenuSearchForGoodPartWay", Read::Search, Cut::ForGood, true, true},
+        CutCase{"MenuSearchSameUnitBackAtItsFirstRequest", Read::Search, Cut::SameUnitBack, false, true},
+        CutCase{"MenuSearchSameUnitBackPartWay", Read::Search, Cut::SameUnitBack, true, true},
+        CutCase{"MenuSearchAnotherUnitAtItsFirstRequest", Read::Search, Cut::AnotherUnit, false, true},
+        CutCase{"MenuSearchAnotherUnitPartWay", Read::Search, Cut::AnotherUnit, true, true},
+        CutCase{"MenuSummaryForGoodAtItsFirstRequest", Read::Summary, Cut::ForGood, false, true},
+        CutCase{"MenuSummaryForGoodPartWay", Read::Summary, Cut::ForGood, true, true},
+        CutCase{"MenuSummarySameUnitBackAtItsFirstRequest", Read::Summary, Cut::SameUnitBack, false, true},
+        CutCase{"MenuSummarySameUnitBackPartWay", Read::Summary, Cut::SameUnitBack, true, true},
+        CutCase{"MenuSummaryAnotherUnitAtItsFirstRequest", Read::Summary, Cut::AnotherUnit, false, true},
+        CutCase{"MenuSummaryAnotherUnitPartWay", Read::Summary, Cut::AnotherUnit, true, true},
+        CutCase{"MenuSaveForGoodAtItsFirstRequest", Read::Save, Cut::ForGood, false, true},
+        CutCase{"MenuSaveForGoodPartWay", Read::Save, Cut::ForGood, true, true},
+        CutCase{"MenuSaveSameUnitBackAtItsFirstRequest", Read::Save, Cut::SameUnitBack, false, true},
+        CutCase{"MenuSaveSameUnitBackPartWay", Read::Save, Cut::SameUnitBack, true, true},
+        CutCase{"MenuSaveAnotherUnitAtItsFirstRequest", Read::Save, Cut::AnotherUnit, false, true},
+        CutCase{"MenuSaveAnotherUnitPartWay", Read::Save, Cut::AnotherUnit, true, true}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 } // namespace card_read_ends
+
+namespace card_command_ends {
+
+using card_read_ends::Boxes;
+
+enum class Command
+{
+    Start,
+    Stop,
+    Erase,
+};
+
+struct CommandCase
+{
+    const char* name;
+    Command command;
+    bool menu;
+    /// The ECU stops answering, its line kept, instead of the line going.
+    bool silent = false;
+};
+
+/// The card's commands of the main window's menu (SDCardDirector) when the line goes under their first
+/// request, then comes back with the same unit, or when the ECU stops answering it.
+class CardCommandCut : public ::testing::TestWithParam<CommandCase>
+{
+protected:
+    CardCommandCut() : m_presenting(m_boxes)
+    {
+        DirHelper::SetPath(DH_CONFIG, m_dir.path());
+        DirHelper::SetPath(DH_WORKDIR, m_dir.path());
+        ConfigHelper2::init();
+        m_info.setSerialNumber(SimK7Ecu::SerialText);
+        m_info.setFirmwareVersion("1.1.96");
+        QuorContextHelper::setObject("FirmwareInfo", &m_info);
+        SDCardDirector::notice() = [this](const wxString&, const wxString& text, unsigned) {
+            m_notices.push_back(text);
+        };
+        SDCardDirector::ask() = [](const wxString&, const wxString&, long) { return int(wxYES); };
+        m_card.addBlockLog(4, 69, 0, 1248, 4321);
+        addTestPages(m_ecu);
+        m_ecu.setMode(GetParam().menu ? SimK7Ecu::MEGATUNE : SimK7Ecu::TRIGGER_FRAME);
+        m_ecu.setBaudRate(57600);
+        m_ecu.setPaced(true);
+        m_ecu.setTriggerFrameSdCard(&m_card);
+        m_ecu.setSdCard(&m_menu);
+        DeviceControllerHooks hooks = DeviceControllerHooks::defaults();
+        VEZADescriptor* layout = m_descriptor.get();
+        hooks.description = [layout](const FirmwareInfo&) { return layout; };
+        QuorDeviceController::setHooks(hooks);
+        m_config.mode = "SERIAL";
+        m_config.port = m_dir.file("ecu");
+        m_config.serialBaudrate = 57600;
+        m_config.preferredBaudrate = 57600;
+        m_config.useFixedBaudrate = true;
+        m_config.timeout = 1000;
+        m_config.sdcardBaudrate = 57600;
+        ConfigMgrCommunication(ConfigHelper2::getConfig(0)).save(&m_config);
+        m_side.Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+                    [this](QuorDeviceControllerEvent& e) { m_events.push_back(e.GetId()); });
+    }
+    ~CardCommandCut() override
+    {
+        m_director.reset();
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+        m_ecu.stop();
+        SDCardDirector::notice() = [](const wxString&, const wxString&, unsigned) {};
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
+        QuorContextHelper::removeObject("FirmwareInfo");
+    }
+    bool connectedTimes(long times)
+    {
+        return runEventLoopUntil(
+            [&] {
+                return std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_CONNECTED) +
+                           std::count(m_events.begin(), m_events.end(), QDC_EVENT_DEVICE_RECONNECTED) >=
+                       times;
+            },
+            60000);
+    }
+    void give(Command command)
+    {
+        if (command == Command::Start)
+            m_director->startLog();
+        else if (command == Command::Stop)
+            m_director->stopLog();
+        else
+            m_director->erase();
+    }
+
+    DirHelper::Scope m_dirs;
+    ConfigHelper2::Scope m_configs;
+    QuorContextHelper::Scope m_registry;
+    TempDir m_dir;
+    Boxes m_boxes;
+    ErrorPresenter::Scoped m_presenting;
+    FirmwareInfo m_info;
+    SimSdCard m_card;
+    SimSdCardMenu m_menu{m_card};
+    SimK7Ecu m_ecu;
+    std::unique_ptr<VEZADescriptor> m_descriptor = makeTestDescriptor();
+    CommunicationConfig m_config;
+    wxEvtHandler m_side;
+    std::vector<int> m_events;
+    std::vector<wxString> m_notices;
+    std::unique_ptr<QuorDeviceController> m_controller;
+    std::unique_ptr<SDCardDirector> m_director;
+};
+
+TEST_P(CardCommandCut, EndsOnceInOneBoxThatNamesTheCommandAndWhetherTheEcuTookIt)
+{
+    const CommandCase& row = GetParam();
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    m_director = std::make_unique<SDCardDirector>(nullptr, m_controller.get());
+    ASSERT_TRUE(m_director->isReady());
+
+    m_ecu.faults().frozen = true;
+    const long before = m_ecu.bytesReceived();
+    give(row.command);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.bytesReceived() > before; }, 60000))
+        << "nothing reached the line";
+    if (!row.silent)
+        m_ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 120000)) << "the end was not told";
+    m_ecu.faults().frozen = false;
+    if (!row.silent)
+    {
+        ASSERT_TRUE(m_ecu.plugCable());
+        ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+        ASSERT_TRUE(connectedTimes(2)) << "the ECU was not connected again";
+    }
+    // Long enough for a second end to be told.
+    runEventLoopFor(1500);
+
+    ASSERT_EQ(m_boxes.shown.size(), 1u)
+        << "told " << m_boxes.shown.size() << " times, first: " << m_boxes.shown.front();
+    const wxString name = row.command == Command::Start  ? "Tools > SD Card log > Start"
+                          : row.command == Command::Stop ? "Tools > SD Card log > Stop"
+                                                         : "Tools > SD Card log > Erase";
+    const wxString kept = row.command == Command::Start ? "the ECU was not asked to start logging"
+                                                        : "whether the ECU took it is not known";
+    const wxString why = row.silent ? "the ECU did not answer" : "the link to the ECU was lost";
+    EXPECT_EQ(m_boxes.shown.front(), name + " was not finished: " + why + "; " + kept)
+        << m_boxes.shown.front();
+    EXPECT_TRUE(m_notices.empty()) << "told as well: " << m_notices.front();
+    EXPECT_TRUE(!m_director->getProgressDialog() || !m_director->getProgressDialog()->IsShown())
+        << "its progress window stays";
+    EXPECT_FALSE(m_menu.logging) << "logging started on the unit that came back";
+    EXPECT_FALSE(m_card.logs().empty()) << "the card was erased";
+
+    // The card takes a command again.
+    m_director = std::make_unique<SDCardDirector>(nullptr, m_controller.get());
+    m_director->stopLog();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_notices.empty(); }, 60000))
+        << "the next command did not end";
+    EXPECT_EQ(m_notices.front(), "SDCard - Logging stopped");
+    EXPECT_EQ(m_boxes.shown.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CardCommandCut,
+                         ::testing::Values(CommandCase{"MenuStart", Command::Start, true},
+                                           CommandCase{"MenuStop", Command::Stop, true},
+                                           CommandCase{"MenuErase", Command::Erase, true},
+                                           CommandCase{"TriggerFrameStart", Command::Start, false},
+                                           CommandCase{"TriggerFrameStop", Command::Stop, false},
+                                           CommandCase{"TriggerFrameErase", Command::Erase, false},
+                                           CommandCase{"MenuStopUnanswered", Command::Stop, true, true},
+                                           CommandCase{"MenuEraseUnanswered", Command::Erase, true, true}),
+                         [](const ::testing::TestParamInfo<CommandCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace card_command_ends

@@ -9,7 +9,8 @@
 // temperatures, the battery, the current VE, the wide-band lambda about its target and the boost target with
 // the valve's duty), so the gauges move as on a car and the live VE analyzer has samples to tune from.
 // Firmware 1.2.23 also prints its configuration for the configuration download and keeps two logs on its
-// SD card, which the card's menu items start, stop, erase and list. Its crank wheel turns while its trigger
+// SD card, which the card's menu items start, stop, erase and list; 1.1.90 keeps two as well, which the
+// program reaches through the card's commands of the ECU's menu. Its crank wheel turns while its trigger
 // logger runs (Record triggerlog).
 // For trying the link's patience by hand: SIGUSR1 makes the next realtime record 400 ms late (a busy
 // moment), SIGUSR2 makes the ECU fall silent, or speak again (a pulled cable, plugged back).
@@ -154,8 +155,16 @@ int main(int argc, char** argv)
             firmware = arg;
     }
     ecu.setByteTimed(byteTimed);
+    // 1.1.90's card is reached only through its menu: a log of block records and one of trigger frames.
+    SimSdCard menuCard;
+    SimSdCardMenu cardMenu{menuCard};
     if (firmware == "1.1.90")
+    {
         loadSamplePages(ecu);
+        menuCard.addBlockLog(40, 69, 0, 1248, 4242);
+        menuCard.addTriggerLog(60, 1248, 4242);
+        ecu.setSdCard(&cardMenu);
+    }
     else if (firmware == "1.2.23")
     {
         loadK7Pages1223(ecu);

@@ -525,7 +525,10 @@ bool SDCardFileSearch::collect(unsigned char* data, int length)
         return false;
     }
     m_silentReads = 0;
+    const bool before = m_block.size() >= SectorBytes;
     m_block.insert(m_block.end(), data, data + length);
+    if (!before && m_block.size() >= SectorBytes)
+        blockAnswered();
     return m_block.size() >= SectorBytes;
 }
 
@@ -890,7 +893,10 @@ void SDCardFileDownloader::readSectors(unsigned char* data, int length)
     for (int i = 0; i < length; ++i)
     {
         m_block.push_back(data[i]);
-        if (m_sectorsPerRequest == 60 && m_block.size() % SectorBytes == 0)
+        if (m_block.size() % SectorBytes != 0)
+            continue;
+        blockAnswered();
+        if (m_sectorsPerRequest == 60)
             postProgress(
                 SDCardEvent::DOWNLOADING_PROGRESS,
                 (static_cast<double>(m_current) - m_file.m_startIdx + m_block.size() / SectorBytes + 1) *
@@ -1070,6 +1076,7 @@ void SDCardFileSummary::checkSector(unsigned char* data, int length)
     m_block.insert(m_block.end(), data, data + length);
     if (m_block.size() < SectorBytes)
         return;
+    blockAnswered();
     const bool crcRight = SDCardFile::isCRCValid(m_block.data(), SectorBytes);
     const bool good = crcRight && SDCardFile::isDataValid(m_block.data(), SectorBytes);
     if (!good)

@@ -27,9 +27,14 @@ public:
     long owed() const { return m_owed; }
     /// The card will not send the rest (its answer was lost): nothing is owed any more.
     void forgive() { m_owed = 0; }
+    /// A whole sector's answer came for one of the clients.
+    void blockAnswered() { ++m_blocks; }
+    /// Sectors answered on the line so far, for the owner that tells how far an operation got.
+    unsigned blocksAnswered() const { return m_blocks; }
 
 private:
     std::atomic<long> m_owed{0};
+    std::atomic<unsigned> m_blocks{0};
 };
 
 /// What the clients share: the handler of their events and the sending of a command.
@@ -53,6 +58,8 @@ public:
             m_ledger = std::move(ledger);
     }
     const SDCardLineLedger& ledger() const { return *m_ledger; }
+    /// The line's ledger, shared or the client's own.
+    std::shared_ptr<SDCardLineLedger> sharedLedger() const { return m_ledger; }
 
 protected:
     /// Silence after which the line counts as quiet; serial adapters deliver in bursts some
@@ -77,6 +84,8 @@ protected:
     void deliver(const SDCardEvent& event);
     /// Sends `text` and counts its answer as owed on the line.
     void send(unsigned char* buffer, int& length, const std::string& text);
+    /// A whole sector of an answer came (counted on the line's ledger).
+    void blockAnswered() { m_ledger->blockAnswered(); }
 
 private:
     wxEvtHandler* m_handler;
