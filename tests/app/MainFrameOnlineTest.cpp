@@ -2290,8 +2290,9 @@ TEST_F(FirmwareOnlineFrame, AWindowClosedAtAnyOfItsLinkStepsEndsWhatItStartedAnd
             // Nothing of the job reached the user after the close: no box of the card's window, no log saved.
             EXPECT_TRUE(cardBoxes.empty()) << cardBoxes.front();
             EXPECT_EQ(savedCardLogs(), savedBefore);
-            // A trigger logger the window started on the ECU was stopped with it.
-            EXPECT_EQ(ecu.triggerLogStops(), ecu.triggerLogStarts());
+            // A trigger logger the window started on the ECU was stopped with it (the link's own way out of
+            // the menu sends a switch-off too, so the switches are not counted against the starts).
+            EXPECT_FALSE(ecu.triggerLogRuns()) << ecu.triggerLogStarts() << " start(s)";
             break;
         }
     }

@@ -257,6 +257,8 @@ public:
     /// The menu's link checks ("mxc") received.
     int linkChecks() const { return m_linkChecks; }
     int triggerLogStops() const { return m_triggerLogStops; }
+    /// Whether the trigger logger of the unit on the line runs now.
+    bool triggerLogRuns() const { return m_triggerLogOn; }
     /// The SD card whose "ms" commands the menu answers (not owned); without one they go unanswered.
     void setSdCard(SimMenuCommands* card) { m_sdCard = card; }
     /// The card trigger-frame mode's SD-card requests are served from (not owned): the command frame
