@@ -279,7 +279,6 @@ void TriggerLogManager::watchLink()
     why += wxString::Format(" after %ld trigger frames", m_framesTaken);
     const wxString kept = closeCutRecording(m_file, m_fileName);
     const wxString text = OperationEnd::text(RecordName, why, kept);
-    Logger::log(LOG_ERROR, text);
     if (m_eventHandler)
     {
         GeneralEvent event(0);

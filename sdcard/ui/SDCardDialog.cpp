@@ -217,7 +217,6 @@ void SDCardDialog::endNotFinished(const wxString& why)
     // the same unit back does, instead of waiting for this window to close. A new search stops it again.
     if (m_triggerFrameMode && m_realtimeWasEnabled && m_sdController)
         m_sdController->reenableRealtime();
-    Logger::log(LOG_ERROR, OperationEnd::text(command, told, wxString()));
     if (command == SearchName)
     {
         m_searchPanel->setState(2, -41);
