@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <unistd.h>
 
@@ -189,7 +190,10 @@ void Logger::write(Level level, const wxString& text)
     LogSink& s = sink();
     if (s.silent)
         return;
-    wxString stamped = wxDateTime::Now().Format("%H:%M:%S: ") + levelPrefix(level) + text;
+    // From the clock's seconds, not wxDateTime::Now(): that one goes through mktime, which rereads the time
+    // zone and frees glibc's copy of its name on every call, under a lock of glibc's own that the thread
+    // sanitizer cannot see; the workers log too, so every stamp was a race report to symbolize there.
+    wxString stamped = wxDateTime(std::time(nullptr)).Format("%H:%M:%S: ") + levelPrefix(level) + text;
     // Texts from outside (a file's cell, a device's name) may hold codes no encoder takes.
     const std::string utf8 = TextChars::utf8(stamped);
     std::lock_guard<std::mutex> lock(s.mutex);
