@@ -225,6 +225,8 @@ TEST(ModbusPlcDialog, AStopPressedWhileTheLinkLooksForThePulledDriveIsToldOnce)
     dialog->idList()->SetSelection(2);
     ToldBoxes told;
     ErrorPresenter::Scoped presenter(told);
+    // The drive's thread ends before its side of the line closes: it writes to that descriptor.
+    link.drive.stop();
     link.pty.closeMaster();
     ASSERT_TRUE(runEventLoopUntil([&] { return !link.clientRuns(); }, 60000))
         << "the link still runs the drive's client";

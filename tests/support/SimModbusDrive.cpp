@@ -25,8 +25,14 @@ SimModbusDrive::SimModbusDrive(int fd, uint8_t address, int baud) : m_fd(fd), m_
 
 SimModbusDrive::~SimModbusDrive()
 {
+    stop();
+}
+
+void SimModbusDrive::stop()
+{
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void SimModbusDrive::setRegister(uint16_t address, uint16_t value)

@@ -41,6 +41,8 @@ public:
     /// Plays the slave `address` on the master side `fd` of a pty at `baud` (0: not paced).
     SimModbusDrive(int fd, uint8_t address, int baud);
     ~SimModbusDrive();
+    /// Ends the slave's thread, as a drive whose cable is pulled: its side of the line can then be closed.
+    void stop();
     SimModbusDrive(const SimModbusDrive&) = delete;
     SimModbusDrive& operator=(const SimModbusDrive&) = delete;
 
