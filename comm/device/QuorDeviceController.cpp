@@ -1338,17 +1338,10 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         }
         break;
     case CommunicationEvent::PORT_CLOSED: {
-        if (!m_isWorking)
-        {
-            // The link was stopped for an operation that holds the port itself (a menu-mode recording): the
-            // line that went is the operation's, which ends and hands the link back as a lost one. Taken
-            // here, the port the operation had open would be told as one that cannot be opened.
-            Logger::log(LOG_MESSAGE, "QuorDeviceController - " + event.toString() +
-                                         " of an operation's run on the stopped link is left to it");
-            break;
-        }
-        // A resume that reads the pages before it is told was on line for the window as the lend began.
-        lineLost(isConnected() || m_fsm->isReadingPages());
+        // A resume that reads the pages before it is told was on line for the window as the lend began. A
+        // link stopped for an operation that holds the port itself (a menu-mode recording) lost the port
+        // that operation had open, which is no port that cannot be opened.
+        lineLost(isConnected() || m_fsm->isReadingPages(), m_isWorking);
         if (m_eventHandler)
             m_eventHandler->AddPendingEvent(event);
         break;
@@ -1360,7 +1353,7 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
     }
 }
 
-void QuorDeviceController::lineLost(bool wasConnected)
+void QuorDeviceController::lineLost(bool wasConnected, bool portUnopened)
 {
     // The writes the ECU answered before the line went are told ahead of its loss.
     if (m_tfController)
@@ -1381,7 +1374,7 @@ void QuorDeviceController::lineLost(bool wasConnected)
         restoreConnectedDescription();
     if (wasConnected)
         sendDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
-    else if (m_reportPortError)
+    else if (portUnopened && m_reportPortError)
     {
         m_reportPortError = false;
         CommunicationEvent cannotOpen(CommunicationEvent::CANNOT_OPEN_PORT);
@@ -1394,13 +1387,13 @@ void QuorDeviceController::lineLost(bool wasConnected)
 
 void QuorDeviceController::lineLostUnderOperation()
 {
-    if (m_config.comm_enabled == 0 || m_isWorking)
+    if (m_config.comm_enabled == 0)
         return;
     // The operation's runs on the line that went report nothing for the link from here; the ECU that went
     // is the one the stop kept, which the ECU found next is compared with.
     beginFreshRuns();
     m_isFirstDetection = false;
-    lineLost(true);
+    lineLost(true, false);
 }
 
 void QuorDeviceController::keepUnfinishedWrites(const char* why)

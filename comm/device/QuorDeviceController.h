@@ -312,8 +312,9 @@ private:
     /// had parsed another one (the windows were built for the last connected ECU's).
     void restoreConnectedDescription();
     /// The line went: what was left for it goes or is kept for the same ECU, the window hears of the loss
-    /// (`wasConnected`) or of a port that cannot be opened, and the ECU is looked for on the retry timer.
-    void lineLost(bool wasConnected);
+    /// (`wasConnected`) or, once, of a port that cannot be opened (`portUnopened`: the link's own search
+    /// lost it), and the ECU is looked for on the retry timer.
+    void lineLost(bool wasConnected, bool portUnopened);
     void registerScanner(const wxVariantHash* options, unsigned preferredRate);
     void startMegatuneClient(bool realtime, bool readAll, bool sameDevice);
     void connectInput();
