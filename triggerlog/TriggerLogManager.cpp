@@ -273,9 +273,10 @@ void TriggerLogManager::watchLink()
         menu->abandon();
     const bool menu = isManController();
     deleteController();
-    // The menu-mode recording had taken the link from its own traffic: it goes back to finding its ECU.
+    // The menu-mode recording had taken the link from its own traffic: the link goes on as after a pull,
+    // on its own retry timer and comparing the ECU that answers with the one that went.
     if (menu)
-        m_deviceController->start(0);
+        m_deviceController->lineLostUnderOperation();
     why += wxString::Format(" after %ld trigger frames", m_framesTaken);
     const wxString kept = closeCutRecording(m_file, m_fileName);
     const wxString text = OperationEnd::text(RecordName, why, kept);

@@ -1339,36 +1339,10 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         break;
     case CommunicationEvent::PORT_CLOSED: {
         ++m_linkEnds;
-        // The writes the ECU answered before the line went are told ahead of its loss.
-        if (m_tfController)
-            m_tfController->deliverWriteAnswers();
-        // A resume that reads the pages before it is told was on line for the window as the lend began.
-        const bool wasConnected = isConnected() || m_fsm->isReadingPages();
-        dropBurnsOfEndedLink();
-        keepUnfinishedWrites();
-        dropOperationOfEndedLink();
-        // Whatever ECU answers the new connection tells who it is before anything is written to it.
-        if (m_tfController)
-            m_tfController->awaitIdentity();
-        dropCommandsOfEndedLink();
-        unitGone();
-        m_fsm->reset();
-        disconnectInput();
-        m_linkMode = 0;
-        setUnknownDevice();
-        if (!wasConnected)
-            restoreConnectedDescription();
-        if (wasConnected)
-            sendDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
-        else if (m_reportPortError)
-        {
-            m_reportPortError = false;
-            CommunicationEvent cannotOpen(CommunicationEvent::CANNOT_OPEN_PORT);
-            if (m_eventHandler)
-                m_eventHandler->AddPendingEvent(cannotOpen);
-        }
-        m_isWorking = true;
-        startDetectingTimer();
+        // A resume that reads the pages before it is told was on line for the window as the lend began. A
+        // link stopped for an operation that holds the port itself (a menu-mode recording) lost the port
+        // that operation had open, which is no port that cannot be opened.
+        lineLost(isConnected() || m_fsm->isReadingPages(), m_isWorking);
         if (m_eventHandler)
             m_eventHandler->AddPendingEvent(event);
         break;
@@ -1378,6 +1352,49 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
             m_eventHandler->AddPendingEvent(event);
         break;
     }
+}
+
+void QuorDeviceController::lineLost(bool wasConnected, bool portUnopened)
+{
+    // The writes the ECU answered before the line went are told ahead of its loss.
+    if (m_tfController)
+        m_tfController->deliverWriteAnswers();
+    dropBurnsOfEndedLink();
+    keepUnfinishedWrites();
+    dropOperationOfEndedLink();
+    // Whatever ECU answers the new connection tells who it is before anything is written to it.
+    if (m_tfController)
+        m_tfController->awaitIdentity();
+    dropCommandsOfEndedLink();
+    unitGone();
+    m_fsm->reset();
+    disconnectInput();
+    m_linkMode = 0;
+    setUnknownDevice();
+    if (!wasConnected)
+        restoreConnectedDescription();
+    if (wasConnected)
+        sendDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
+    else if (portUnopened && m_reportPortError)
+    {
+        m_reportPortError = false;
+        CommunicationEvent cannotOpen(CommunicationEvent::CANNOT_OPEN_PORT);
+        if (m_eventHandler)
+            m_eventHandler->AddPendingEvent(cannotOpen);
+    }
+    m_isWorking = true;
+    startDetectingTimer();
+}
+
+void QuorDeviceController::lineLostUnderOperation()
+{
+    if (m_config.comm_enabled == 0)
+        return;
+    // The operation's runs on the line that went report nothing for the link from here; the ECU that went
+    // is the one the stop kept, which the ECU found next is compared with.
+    beginFreshRuns();
+    m_isFirstDetection = false;
+    lineLost(true, false);
 }
 
 void QuorDeviceController::keepUnfinishedWrites(const char* why)

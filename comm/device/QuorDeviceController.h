@@ -140,6 +140,7 @@ public:
     void descriptionReplaced() { m_described = false; }
     void resume(int) override;
     void resumeToMode(ECUInfo::EcuMode mode, int) override;
+    void lineLostUnderOperation() override;
     void timeout() override;
     void lendLink() override;
     /// The ECU `unit` names is the one on the line; else the operation is told not run (an operation given
@@ -310,6 +311,10 @@ private:
     /// After a connection that failed: the description of the ECU last connected again, when the attempt
     /// had parsed another one (the windows were built for the last connected ECU's).
     void restoreConnectedDescription();
+    /// The line went: what was left for it goes or is kept for the same ECU, the window hears of the loss
+    /// (`wasConnected`) or, once, of a port that cannot be opened (`portUnopened`: the link's own search
+    /// lost it), and the ECU is looked for on the retry timer.
+    void lineLost(bool wasConnected, bool portUnopened);
     void registerScanner(const wxVariantHash* options, unsigned preferredRate);
     void startMegatuneClient(bool realtime, bool readAll, bool sameDevice);
     void connectInput();

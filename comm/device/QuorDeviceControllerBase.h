@@ -28,6 +28,10 @@ public:
     virtual void stop(int flags) = 0;
     virtual void resume(int) = 0;
     virtual void resumeToMode(ECUInfo::EcuMode mode, int) = 0;
+    /// Hands the link back from an operation that stopped it and held the port itself, whose line went: the
+    /// link goes on as after a pulled cable, the ECU that answers asked who it is and compared with the
+    /// one that went. A link that cannot look for its ECU so starts again.
+    virtual void lineLostUnderOperation() { start(0); }
     virtual void timeout() {}
     /// Hands the link to an operation controller (a firmware transfer) that registers its own clients:
     /// the controller's own steps (a resume or a detection under way, a connected client's reports) start

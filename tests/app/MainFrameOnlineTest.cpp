@@ -526,21 +526,35 @@ TEST_F(OnlineFrame, ALockSendWhileTheLinkLooksIsToldNotSentOnceAndNeverReachesTh
 }
 
 namespace {
+/// The link's time-out of a row and the unit the replug brings.
+struct RecordingCutCase
+{
+    const char* name;
+    /// How long the link waits for each answer.
+    int answerTimeoutMs;
+    /// The replug brings another unit (its serial text) of the same firmware; null: the same ECU.
+    const char* otherUnit;
+};
+
 /// The online window whose link waits for each answer as long as its row says.
-class RecordingCutOnline : public OnlineFrame, public ::testing::WithParamInterface<int>
+class RecordingCutOnline : public OnlineFrame, public ::testing::WithParamInterface<RecordingCutCase>
 {
 protected:
-    RecordingCutOnline() { answerTimeoutMs = GetParam(); }
+    RecordingCutOnline() { answerTimeoutMs = GetParam().answerTimeoutMs; }
 };
 } // namespace
 
 // Tools > Record triggerlog on firmware 1.1.90 (the menu-mode recording, the ECU's bytes paced as a line at
-// 57600 baud carries them), the cable pulled while the ECU's logger streams and the same ECU back with its
-// logger still running, as an ECU that was not switched off keeps it: one box tells the recording's end, and
-// the link finds the ECU as after any pull, the state field saying it is online and its live data coming.
-// With the link's shortest time-out its searches leave the most answers behind the logger's stream.
-TEST_P(RecordingCutOnline, ARecordingCutByAReplugLeavesTheLinkToFindTheEcuAgainWithItsLiveData)
+// 57600 baud carries them), an edit typed before it and not written, the cable pulled while the ECU's logger
+// streams and plugged again at once: one box tells the recording's end, and the link finds the ECU as after
+// any pull, on its own retry timer, so that the port missing for a moment is no "Cannot Open Port!". The same
+// ECU back with its logger still running is a reconnection: the "Config" question names the edit kept for
+// it, nobody is asked its name, the state field says it is online and its live data comes. Another unit is
+// named as any new unit is, and nothing of the recording reaches it. With the link's shortest time-out its
+// searches leave the most answers behind the logger's stream.
+TEST_P(RecordingCutOnline, ARecordingCutByAReplugLeavesTheLinkToFindTheEcuAsAfterAPull)
 {
+    const RecordingCutCase& row = GetParam();
     InstallProgramModules();
     ecu.setByteTimed(true);
     SimTriggerWheel wheel;
@@ -569,6 +583,23 @@ TEST_P(RecordingCutOnline, ARecordingCutByAReplugLeavesTheLinkToFindTheEcuAgainW
         all.insert(all.end(), deviceBoxes.texts.begin(), deviceBoxes.texts.end());
         return all;
     };
+    // Kept for the handlers past the test's end, as the window goes after it.
+    auto namedCaptions = std::make_shared<std::vector<wxString>>();
+    auto notices = std::make_shared<std::vector<wxString>>();
+    DeviceEventServices services = DeviceEventServices::get();
+    services.askText = [namedCaptions](wxWindow*, const wxString&, const wxString& caption,
+                                       wxString& answer) {
+        namedCaptions->push_back(caption);
+        answer = "othercar";
+        return true;
+    };
+    services.notify = [notices](const wxString&, const wxString& html, bool, int) {
+        notices->push_back(html);
+    };
+    DeviceEventServices::Scope asking(services);
+    const unsigned char original = testPageBytes(0)[VeCellOffset];
+    manager()->setModelData(ve(), 1, 2, 77);
+    ASSERT_GT(queued(), 0u);
     const size_t boxesBefore = allBoxes().size();
     wxCommandEvent chosen(wxEVT_MENU, idToolsTriggerLogK7);
     chosen.SetEventObject(frame);
@@ -596,26 +627,63 @@ TEST_P(RecordingCutOnline, ARecordingCutByAReplugLeavesTheLinkToFindTheEcuAgainW
     ecu.pullCable();
     ASSERT_TRUE(runEventLoopUntil([&] { return allBoxes().size() > boxesBefore; }, 30000))
         << "the recording's end was not told";
-    ASSERT_TRUE(ecu.plugCable());
+    ASSERT_TRUE(row.otherUnit ? ecu.plugCable(row.otherUnit) : ecu.plugCable());
     link();
+    const wxString online = row.otherUnit ? " Online: othercar-777001" : " Online: sim_car";
     EXPECT_TRUE(runEventLoopUntil(
-        [&] { return controller->isK7Online() && stateField(frame).Contains("Online: sim_car"); }, 60000))
+        [&] { return controller->isK7Online() && stateField(frame).StartsWith(online); }, 60000))
         << "state field: " << stateField(frame);
     const int served = ecu.realtimeServed();
     EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpmVHR"))
         << "records served: " << ecu.realtimeServed() - served;
 
-    const std::vector<wxString> told = allBoxes();
-    ASSERT_EQ(told.size(), boxesBefore + 1) << told.back();
-    EXPECT_TRUE(
-        told.back().Contains("Tools > Record triggerlog was not finished: the link to the ECU was lost "
-                             "after "))
-        << told.back();
+    // Beside the recording's end, the edit made for the ECU that went is told dropped when another comes,
+    // as after any pull.
+    const std::vector<wxString> all = allBoxes();
+    const std::vector<wxString> told(all.begin() + boxesBefore, all.end());
+    const auto toldTimes = [&](const wxString& text) {
+        return std::count_if(told.begin(), told.end(),
+                             [&](const wxString& box) { return box.Contains(text); });
+    };
+    ASSERT_EQ(told.size(), row.otherUnit ? 2u : 1u) << told.back();
+    EXPECT_EQ(toldTimes("Tools > Record triggerlog was not finished: the link to the ECU was lost after "),
+              1);
+    if (row.otherUnit)
+        EXPECT_EQ(toldTimes("Another ECU came on the line (serial number v1.1_u777001)"), 1);
+    for (const wxString& line : presenter.lines)
+        EXPECT_FALSE(line.Contains("Cannot Open Port!")) << line;
+    for (const wxString& notice : *notices)
+        EXPECT_FALSE(notice.Contains("Cannot Open Port!")) << notice;
+    if (row.otherUnit)
+    {
+        ASSERT_EQ(namedCaptions->size(), 1u) << "the new unit was not named once";
+        EXPECT_TRUE(namedCaptions->front().Contains("777001")) << namedCaptions->front();
+        // The recording's switches of the logger reach no unit but its own; the link's own way out of the
+        // menu ("mde00bye."), which ends a run of whichever ECU answers, is none of them.
+        const std::vector<unsigned char> bytes = ecu.receivedOn(ecu.connection());
+        const std::string line(bytes.begin(), bytes.end());
+        for (size_t at = line.find("mde"); at != std::string::npos; at = line.find("mde", at + 1))
+            EXPECT_EQ(line.compare(at, 9, "mde00bye."), 0) << line.substr(at, 9);
+        EXPECT_EQ(ecu.pageRam(0)[VeCellOffset], original) << "the edit reached the unit that came";
+        return;
+    }
+    EXPECT_TRUE(namedCaptions->empty()) << "the same ECU was asked its name: " << namedCaptions->front();
+    EXPECT_EQ(std::count(notices->begin(), notices->end(), "Device Reconnected!"), 1)
+        << "the same ECU back was not a reconnection";
+    EXPECT_TRUE(runEventLoopUntil([&] { return differentAsked > 0; }, 30000))
+        << "the edit kept for the same ECU was not asked about";
+    EXPECT_EQ(differentAsked, 1);
+    EXPECT_EQ(manager()->getDataFromViewerModel(ve(), 1, 2), 77);
+    EXPECT_GT(queued(), 0u);
+    EXPECT_EQ(ecu.pageRam(0)[VeCellOffset], original);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnswerTimeouts, RecordingCutOnline, ::testing::Values(100, 10),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Within" + std::to_string(info.param) + "ms";
+INSTANTIATE_TEST_SUITE_P(AnswerTimeouts, RecordingCutOnline,
+                         ::testing::Values(RecordingCutCase{"SameEcuWithin100ms", 100, nullptr},
+                                           RecordingCutCase{"SameEcuWithin10ms", 10, nullptr},
+                                           RecordingCutCase{"AnotherEcuWithin100ms", 100, "v1.1_u777001"}),
+                         [](const ::testing::TestParamInfo<RecordingCutCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 TEST_F(OnlineFrame, ClosingWithEditsNotOnTheEcuAndYesClosesAndStopsTheLink)
