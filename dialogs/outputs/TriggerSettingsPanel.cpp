@@ -192,7 +192,7 @@ void TriggerSettingsPanel::getAudiDivider()
 {
     double value = 0.0;
     if (readSymbol("toothrel_missing", value))
-        m_audiDivider = truncated(value) & 0xFF;
+        m_audiDivider = truncated(value);
 }
 
 void TriggerSettingsPanel::makeBold(wxStaticText* text, int size)
@@ -599,6 +599,7 @@ void TriggerSettingsPanel::OnControlChanged(wxCommandEvent& event)
     {
         m_changed = true;
         const int value = specialValueOfChoice();
+        m_specialTriggerType = static_cast<unsigned char>(value & 0xFF);
         m_specialIsNormal = value == 0;
         m_gearPanel->setSpecialTriggerType(value);
     }
@@ -641,16 +642,40 @@ void TriggerSettingsPanel::OnSlider(wxScrollEvent& event)
 
 void TriggerSettingsPanel::OnFocusLost(wxFocusEvent& event)
 {
-    m_changed = true;
-    validateTextControls(event.GetId());
-    sendEvent();
+    takeTypedText(event.GetId());
     event.Skip();
 }
 
 void TriggerSettingsPanel::OnTextEnter(wxCommandEvent& event)
 {
+    takeTypedText(event.GetId());
+}
+
+wxString TriggerSettingsPanel::shownText(int id) const
+{
+    if (id == m_tdcText->GetId())
+        return wxString::Format("%.1f", m_tdcDelay);
+    if (id == m_teethText->GetId())
+        return wxString::Format("%d", m_teeth);
+    if (id == m_firstToothText->GetId())
+        return wxString::Format("%d", m_firstTooth);
+    if (id == m_audiDividerText->GetId())
+        return wxString::Format("%d", m_audiDivider);
+    return wxString();
+}
+
+void TriggerSettingsPanel::takeTypedText(int id)
+{
+    if (!m_controlsCreated)
+        return;
+    // A field left or entered as it was shown is no edit: its value stays as the configuration holds it,
+    // digits the field does not show included, and nothing is derived from it.
+    wxWindow* field = FindWindow(id);
+    auto* text = dynamic_cast<wxTextCtrl*>(field);
+    if (!text || text->GetValue() == shownText(id))
+        return;
     m_changed = true;
-    validateTextControls(event.GetId());
+    validateTextControls(id);
     sendEvent();
 }
 
@@ -685,15 +710,15 @@ void TriggerSettingsPanel::setValuesToControls()
     if (m_missingToothType < m_missingToothCombo->GetCount())
         m_missingToothCombo->SetSelection(m_missingToothType);
     m_missingToothCombo->Enable(m_triggerTypeCombo->GetSelection() == 0);
-    for (unsigned i = 0; i < m_specialTypeCombo->GetCount(); ++i)
+    int special = wxNOT_FOUND;
+    for (unsigned i = 0; i < m_specialTypeCombo->GetCount() && special == wxNOT_FOUND; ++i)
     {
         auto found = m_specialIndex.find(m_specialTypeCombo->GetString(i));
         if (found != m_specialIndex.end() && found->second == m_specialTriggerType)
-        {
-            m_specialTypeCombo->SetSelection(static_cast<int>(i));
-            break;
-        }
+            special = static_cast<int>(i);
     }
+    // A type the list has no name for shows no choice rather than the one shown before.
+    m_specialTypeCombo->SetSelection(special);
     m_tdcText->ChangeValue(wxString::Format("%.01f", m_tdcDelay));
     m_firstToothText->ChangeValue(wxString::Format("%d", m_firstTooth));
     m_teethText->ChangeValue(wxString::Format("%d", m_teeth));

@@ -129,6 +129,10 @@ private:
 
     void OnControlChanged(wxCommandEvent& event);
     void OnSlider(wxScrollEvent& event);
+    /// The text the field with the id shows for the value it holds.
+    wxString shownText(int id) const;
+    /// Takes the typed text of the field with the id as an edit, unless it is the text shown.
+    void takeTypedText(int id);
     void OnFocusLost(wxFocusEvent& event);
     void OnTextEnter(wxCommandEvent& event);
     void OnSetRefTooth(wxCommandEvent& event);

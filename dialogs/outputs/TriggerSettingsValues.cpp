@@ -131,8 +131,9 @@ std::vector<std::pair<wxString, double>> editorValues(const TriggerSettingsPanel
         selection("nCylinders", editor.m_cylindersCombo);
     selection("primary_trig1", editor.m_triggerTypeCombo);
     selection("primary_trig_miss", editor.m_missingToothCombo);
-    auto special = editor.m_specialIndex.find(editor.m_specialTypeCombo->GetValue());
-    values.emplace_back("primary_trigger_sel", special == editor.m_specialIndex.end() ? 0 : special->second);
+    // The special type as the configuration holds it or as the user chose it: a value the list has no
+    // name for (a bit pattern of the ECU's own) shows no choice and is kept as it is.
+    values.emplace_back("primary_trigger_sel", editor.m_specialTriggerType);
     values.emplace_back("ign_tdcdelay", editor.m_tdcDelay);
     values.emplace_back("tooth_wheel", editor.m_teeth);
     values.emplace_back("trigger_tooth", editor.m_firstTooth);

@@ -33,7 +33,7 @@ namespace setup_wizard_close_tests {
 // Firmware 1.2.23's page 5 (the simulator's page 14): req_fuel in tenths of ms at byte 29, the trigger
 // wheel's teeth at byte 186.
 constexpr size_t ConfigPage = 14;
-constexpr size_t ReqFuelByte = 29, TeethByte = 186;
+constexpr size_t ReqFuelByte = 29, PrimaryTriggerByte = 184, TeethByte = 186;
 constexpr unsigned char EcuReqFuel = 77, EcuTeeth = 60;
 // 1998 cc on four cylinders with 250 cc/min injectors: 12.97 ms, kept as 13.0.
 constexpr unsigned char PreparedReqFuel = 130, PreparedTeeth = 36;
@@ -62,7 +62,15 @@ struct Row
     Answer answer;
     /// The last page's Send pressed before the close, its marks waited for.
     bool sentFirst = false;
+    /// The ECU's primary trigger byte: bit 6 set makes the special trigger type 2, which the list of
+    /// firmware 1.2.23 does not name.
+    unsigned char primaryTrigger = 0;
 };
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 const Row Rows[] = {
     {"FinishSends", Close::Finish, ECUSetupWizard::FinalizePage, Answer::Send},
@@ -72,6 +80,10 @@ const Row Rows[] = {
     {"TitleBarSends", Close::TitleBar, ECUSetupWizard::FinalizePage, Answer::Send},
     {"EscapeWithNothingPreparedClosesUnasked", Close::Escape, ECUSetupWizard::WelcomePage, Answer::None},
     {"FinishAfterSendClosesUnasked", Close::Finish, ECUSetupWizard::FinalizePage, Answer::None, true},
+    {"EscapeWithNothingPreparedOverUnnamedTriggerBitsClosesUnasked", Close::Escape,
+     ECUSetupWizard::WelcomePage, Answer::None, false, 0x5F},
+    {"FinishSendsKeepingUnnamedTriggerBits", Close::Finish, ECUSetupWizard::FinalizePage, Answer::Send, false,
+     0x5F},
 };
 
 /// The wizard's button, pressed as a click does, from the event loop's next turn.
@@ -295,6 +307,7 @@ protected:
             if (page == 5)
             {
                 bytes[ReqFuelByte] = EcuReqFuel;
+                bytes[PrimaryTriggerByte] = GetParam().primaryTrigger;
                 bytes[TeethByte] = EcuTeeth;
             }
         });
@@ -371,6 +384,9 @@ TEST_P(SetupWizardClose, AsksOverTheWizardNamingWhatTheEcuHasNotTakenAndDoesWhat
         EXPECT_EQ(ecu.pageRam(ConfigPage)[TeethByte], EcuTeeth);
         EXPECT_EQ(ecu.burns(), burns);
     }
+    // What the user prepared leaves the bits of the trigger byte that no page showed as the ECU has them.
+    EXPECT_EQ(int(ecu.pageRam(ConfigPage)[PrimaryTriggerByte]), int(row.primaryTrigger));
+    EXPECT_EQ(int(ecu.pageFlash(ConfigPage)[PrimaryTriggerByte]), int(row.primaryTrigger));
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, SetupWizardClose, ::testing::ValuesIn(Rows),

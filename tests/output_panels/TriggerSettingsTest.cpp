@@ -6,6 +6,7 @@
 #include "dialogs/outputs/TriggerGearPanel.h"
 #include "dialogs/outputs/TriggerSettingsPanel.h"
 #include "dialogs/outputs/TriggerSettingsPanelHelper.h"
+#include "dialogs/outputs/TriggerSettingsValues.h"
 #include "tests/output_panels/TriggerSettingsFixture.h"
 #include "tests/support/EventLoop.h"
 
@@ -22,6 +23,7 @@
 #include <wx/textctrl.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -528,3 +530,81 @@ TEST_F(TriggerEditor, NoCylinderShowsInvalidSettingsInsteadOfDividingByZero)
     EXPECT_TRUE(panel->m_refTableText->GetValue().empty());
     EXPECT_TRUE(panel->m_nextToothText->GetValue().empty());
 }
+
+namespace {
+
+/// A page the ECU holds, the editor opened over it, its fields left as shown or one choice made.
+struct UntouchedCase
+{
+    const char* name;
+    /// Every byte of the page before the wheel (if any) is set.
+    int fill;
+    bool wheel;
+    /// The special type chosen in its list, or -1 for nothing chosen.
+    int chooseSpecial;
+};
+
+const UntouchedCase UntouchedCases[] = {
+    {"EveryBitSet", 0xFF, false, -1},           {"EveryBitClear", 0x00, false, -1},
+    {"BitsTheListsDoNotName", 0x5F, false, -1}, {"WheelWithUnnamedNeighbours", 0xFF, true, -1},
+    {"SpecialTypeChosen", 0xFF, true, 1},
+};
+
+void PrintTo(const UntouchedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TriggerEditorUntouched : public TriggerEditor, public ::testing::WithParamInterface<UntouchedCase>
+{
+};
+
+} // namespace
+
+TEST_P(TriggerEditorUntouched, StoresTheEcusBytesBackExceptTheChoiceMade)
+{
+    const UntouchedCase& c = GetParam();
+    for (int offset = 0; offset < TriggerFixture::PageSize; ++offset)
+        config.set(offset, c.fill);
+    if (c.wheel)
+    {
+        // A 60-2 wheel on four cylinders whose derived values agree with what the editor derives.
+        config.wheel(4, 0, 0, 58, 10, 95.5);
+        config.set(TriggerFixture::ToothWidth, 240);
+        config.set(TriggerFixture::AnotherTooth, 30);
+        config.set(TriggerFixture::SpecialType, c.fill);
+    }
+    const std::vector<unsigned char> held(config.device->getRawBuffer(TriggerFixture::Page),
+                                          config.device->getRawBuffer(TriggerFixture::Page) +
+                                              TriggerFixture::PageSize);
+    open();
+    ASSERT_TRUE(panel->m_controlsCreated);
+    // Every field entered and left as it is shown, as a user tabbing through the editor does.
+    for (wxTextCtrl* field :
+         {panel->m_tdcText, panel->m_teethText, panel->m_firstToothText, panel->m_audiDividerText})
+    {
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+        enter.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(enter);
+        wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+        leave.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(leave);
+    }
+    std::vector<unsigned char> expected = held;
+    if (c.chooseSpecial >= 0)
+    {
+        choose(panel->m_specialTypeCombo, c.chooseSpecial);
+        expected[TriggerFixture::SpecialType] = 2; // "Divide by 3", the list's second name
+    }
+    else
+        EXPECT_FALSE(panel->m_changed) << "fields left as shown count as an edit";
+    pending();
+    TriggerSettingsValues::storeEditor(*panel, config.mgr, config.symbols.table);
+    for (int offset = 0; offset < TriggerFixture::PageSize; ++offset)
+        EXPECT_EQ(config.edit(offset), expected[offset]) << "byte " << offset;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TriggerEditorUntouched, ::testing::ValuesIn(UntouchedCases),
+                         [](const ::testing::TestParamInfo<UntouchedCase>& info) {
+                             return std::string(info.param.name);
+                         });
