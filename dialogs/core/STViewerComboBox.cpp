@@ -121,6 +121,9 @@ void STViewerComboBoxSpec::update()
     if (!m_dataMgr)
         return;
     m_value = m_dataMgr->getDataFromViewerModel(m_valueSymbol, 0, 0);
+    // A choice from the list is in the configuration by now: what the window holds from here on is the
+    // configuration's, so a later Send does not put the old choice over what the ECU has since.
+    m_fromList = false;
     ChangeValue(FieldValue::format(m_value, m_valueSymbol.m_digits));
     ViewerSteps::applyColour(this, m_dataMgr, m_symbol);
     ViewerSteps::applyConditions(this, m_parent, m_dataMgr, m_enableCondition, m_visibleCondition);
@@ -189,7 +192,10 @@ void STViewerComboBoxSpec::updateModel()
 
 void STViewerComboBoxSpec::requestWrite()
 {
-    m_dataMgr->requestWrite(m_fromList ? m_symbol : m_valueSymbol, 0, 0);
+    // Both symbols: a choice from the list may wait for a Send after the window has been refreshed; a
+    // symbol the ECU holds as it is is not sent.
+    m_dataMgr->requestWrite(m_symbol, 0, 0);
+    m_dataMgr->requestWrite(m_valueSymbol, 0, 0);
 }
 
 void STViewerComboBoxSpec::ReValidate()
