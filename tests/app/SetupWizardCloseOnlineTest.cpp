@@ -24,6 +24,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace mainframetest;
@@ -65,6 +66,8 @@ struct Row
     /// The ECU's primary trigger byte: bit 6 set makes the special trigger type 2, which the list of
     /// firmware 1.2.23 does not name.
     unsigned char primaryTrigger = 0;
+    /// Every other byte of the ECU's pages with every bit set.
+    bool everyBitSet = false;
 };
 
 void PrintTo(const Row& row, std::ostream* out)
@@ -84,6 +87,8 @@ const Row Rows[] = {
      ECUSetupWizard::WelcomePage, Answer::None, false, 0x5F},
     {"FinishSendsKeepingUnnamedTriggerBits", Close::Finish, ECUSetupWizard::FinalizePage, Answer::Send, false,
      0x5F},
+    {"EscapeWithNothingPreparedOverEveryBitSetClosesUnasked", Close::Escape, ECUSetupWizard::WelcomePage,
+     Answer::None, false, 0xFF, true},
 };
 
 /// The wizard's button, pressed as a click does, from the event loop's next turn.
@@ -304,6 +309,8 @@ protected:
     SetupWizardClose() : OnlineStart("sim_car")
     {
         loadK7Pages1223(ecu, [](int page, std::vector<unsigned char>& bytes) {
+            if (GetParam().everyBitSet)
+                std::fill(bytes.begin(), bytes.end(), 0xFF);
             if (page == 5)
             {
                 bytes[ReqFuelByte] = EcuReqFuel;
