@@ -31,6 +31,10 @@
 // gave up waiting), as an ECU busy past the program's patience, and says when it left.
 // "--drop-write PAGE OFFSET" acknowledges every write to that byte (PAGE counted in the order the pages are
 // added) without taking it, so that an upload's verify fails there.
+// "--set-byte PAGE OFFSET VALUE" starts 1.2.23's page PAGE (the description's number) with VALUE at OFFSET,
+// so that the ECU holds what a window cannot show (every bit set, bits no choice names, values between
+// the digits shown); "--watch-byte PAGE OFFSET" prints that byte's RAM and flash at the start and at every
+// change, to see what a window's Send or Burn did to it.
 // "--counts PATH" keeps in PATH what the ECU served and what its line carried, renewed about every 50 ms:
 // for a watcher outside (the first dashboard's benchmark) that cannot see into the line.
 #include "tests/support/SampleEcu.h"
@@ -97,6 +101,13 @@ int main(int argc, char** argv)
     int outSeconds = 1;
     bool sramFollowsEeprom = false;
     std::string countsPath;
+    struct PageByte
+    {
+        int page;
+        int offset;
+        int value;
+    };
+    std::vector<PageByte> setBytes, watchedBytes;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -119,6 +130,10 @@ int main(int argc, char** argv)
                 "  --late-eeprom-write N  the answer to the N-th EEPROM write leaves only when the host\n"
                 "                         sends again\n"
                 "  --sram-follows-eeprom  1.2.23's SRAM page of page 30 follows its EEPROM writes\n"
+                "  --set-byte PAGE OFF V  1.2.23's page PAGE (the description's number) starts with the\n"
+                "                         byte V (0x.. for hexadecimal) at OFF; may be repeated\n"
+                "  --watch-byte PAGE OFF  prints that byte of 1.2.23's page PAGE, RAM and flash, at the\n"
+                "                         start and at every change; may be repeated\n"
                 "  --counts PATH          keeps in PATH the realtime records served and the frame ends\n"
                 "                         and bytes the line brought and took, renewed every 50 ms\n"
                 "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
@@ -131,6 +146,17 @@ int main(int argc, char** argv)
             byteTimed = true;
         else if (arg == "--sram-follows-eeprom")
             sramFollowsEeprom = true;
+        else if (arg == "--set-byte" && i + 3 < argc)
+        {
+            const int page = std::atoi(argv[i + 1]), offset = std::atoi(argv[i + 2]);
+            setBytes.push_back({page, offset, int(std::strtol(argv[i + 3], nullptr, 0) & 0xFF)});
+            i += 3;
+        }
+        else if (arg == "--watch-byte" && i + 2 < argc)
+        {
+            watchedBytes.push_back({std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), -1});
+            i += 2;
+        }
         else if (arg == "--counts" && i + 1 < argc)
             countsPath = argv[++i];
         else if (arg == "--link" && i + 1 < argc)
@@ -167,7 +193,11 @@ int main(int argc, char** argv)
     }
     else if (firmware == "1.2.23")
     {
-        loadK7Pages1223(ecu);
+        loadK7Pages1223(ecu, [&setBytes](int page, std::vector<unsigned char>& bytes) {
+            for (const PageByte& b : setBytes)
+                if (b.page == page && b.offset >= 0 && size_t(b.offset) < bytes.size())
+                    bytes[size_t(b.offset)] = static_cast<unsigned char>(b.value);
+        });
         ecu.setStoresBurn(true);
         serveK7Extras1223(ecu, extras, QUOR_SOURCE_DIR "/resources/sample/fw_desc/firmware_1.2.23/global.h");
         if (sramFollowsEeprom)
@@ -227,8 +257,46 @@ int main(int argc, char** argv)
     bool holdArmed = false;
     size_t opsShown = 0;
     int lateAnswersShown = 0;
+    // The ECU's own page index of a description page of 1.2.23: the order the pages were added in.
+    const auto ecuPageOf = [](int page) {
+        for (size_t i = 0; i < std::size(K7Pages1223); ++i)
+            if (K7Pages1223[i].page == page)
+                return int(i);
+        return -1;
+    };
+    int writesShown = 0, burnsShown = 0;
+    const auto showWatched = [&] {
+        if (firmware != "1.2.23" || watchedBytes.empty())
+            return;
+        if (ecu.writesApplied() != writesShown || ecu.burns() != burnsShown)
+        {
+            writesShown = ecu.writesApplied();
+            burnsShown = ecu.burns();
+            std::printf("%d page writes and %d burns taken\n", writesShown, burnsShown);
+            std::fflush(stdout);
+        }
+        for (PageByte& b : watchedBytes)
+        {
+            const int index = ecuPageOf(b.page);
+            if (index < 0)
+                continue;
+            const std::vector<unsigned char> ram = ecu.pageRam(size_t(index)),
+                                             flash = ecu.pageFlash(size_t(index));
+            if (b.offset < 0 || size_t(b.offset) >= ram.size())
+                continue;
+            const int now = (ram[size_t(b.offset)] << 8) | flash[size_t(b.offset)];
+            if (now == b.value)
+                continue;
+            b.value = now;
+            std::printf("page %d byte %d: RAM %02X flash %02X (%d writes, %d burns taken)\n", b.page,
+                        b.offset, ram[size_t(b.offset)], flash[size_t(b.offset)], ecu.writesApplied(),
+                        ecu.burns());
+            std::fflush(stdout);
+        }
+    };
     while (!stopRequested)
     {
+        showWatched();
         if (ecu.lateEepromWriteAnswers() != lateAnswersShown)
         {
             lateAnswersShown = ecu.lateEepromWriteAnswers();
