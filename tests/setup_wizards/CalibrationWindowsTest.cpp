@@ -164,6 +164,26 @@ TEST_F(Wbo2, TheSecondSensorIsChosenOnlyWhenEnabled)
     EXPECT_EQ(rig.sent("wbo2_calibration"), 100);
 }
 
+TEST_F(Wbo2, ASendOfTheSecondSensorUntouchedKeepsWhatTheEcuHoldsForIt)
+{
+    rig.mgr.setModelData(*rig.symbols.table["wbo2_2_enable"], 0, 0, 1);
+    frame->update();
+    const size_t before = rig.writes().size();
+    // The second sensor chosen: the value shown is its own, so a Send with nothing stepped writes nothing.
+    wxCommandEvent chosen(wxEVT_COMBOBOX, WBO2CalibrationFrame::idWBO2Select);
+    chosen.SetInt(1);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(frame->spin()->GetValue(), 50);
+    press(WBO2CalibrationFrame::idWBOCalSend);
+    EXPECT_EQ(rig.edit("wbo2_calibration2"), 50);
+    EXPECT_EQ(rig.edit("wbo2_calibration"), 100);
+    EXPECT_EQ(rig.writes().size(), before) << "a calibration nobody changed was written";
+    // And back to the first: its own value again.
+    chosen.SetInt(0);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(frame->spin()->GetValue(), 100);
+}
+
 namespace {
 
 struct Tps : ::testing::Test

@@ -313,6 +313,9 @@ void WBO2CalibrationFrame::OnSelectWBO2(wxCommandEvent& event)
 {
     m_firstSensor = event.GetSelection() == 0;
     m_calibration = lookUp(m_firstSensor ? "wbo2_calibration" : "wbo2_calibration2");
+    // The value shown is the chosen sensor's: a Send with nothing stepped gives it back as the ECU holds
+    // it, not the other sensor's.
+    update();
 }
 
 void WBO2CalibrationFrame::OnSpinCtrl(wxSpinEvent&)
