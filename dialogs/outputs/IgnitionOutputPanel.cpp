@@ -275,8 +275,10 @@ void IgnitionOutputPanel::updateModel()
     if (!m_dataMgr)
         return;
     const bool dual = m_dualCombo->GetSelection() == 1;
-    if (Symbol* symbol = getSymbol("ign_out_dual"))
-        m_dataMgr->setModelData(*symbol, 0, 0, dual ? 1 : 0);
+    // The mode as the configuration holds it (any value but 0 is dual) unless the user switched it.
+    Symbol* dualSymbol = getSymbol("ign_out_dual");
+    if (dualSymbol && dual != m_view.dual)
+        m_dataMgr->setModelData(*dualSymbol, 0, 0, dual ? 1 : 0);
     Symbol* maxSymbol = getSymbol("ignchmax");
     if (maxSymbol && m_outputNumCombo->GetSelection() != wxNOT_FOUND)
         m_dataMgr->setModelData(*maxSymbol, 0, 0, m_outputNumCombo->GetSelection());

@@ -354,3 +354,20 @@ TEST(IgnitionOutputPanel, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
     EXPECT_EQ(written[9], 0);
     EXPECT_EQ(rig.edited.getRawData(OutputPanelRig::kPage, 10), 2) << "untouched by the import";
 }
+
+TEST(IgnitionOutputPanel, ASendWithNothingChosenLeavesEveryByteTheEcuHolds)
+{
+    for (const int fill : {0xFF, 0x00, 0x5F, 0x01})
+    {
+        IgnPanelRig rig;
+        unsigned char* edited = rig.edited.getRawBuffer(IgnPanelRig::kPage);
+        unsigned char* device = rig.device.getRawBuffer(IgnPanelRig::kPage);
+        for (int offset = 0; offset < 24; ++offset)
+            edited[offset] = device[offset] = static_cast<unsigned char>(fill);
+        rig.panel->update();
+        // The window's Send: the panel's values into the configuration, then its writes.
+        rig.panel->requestWrite();
+        for (int offset = 0; offset < 24; ++offset)
+            EXPECT_EQ(int(edited[offset]), fill) << "byte " << offset << " of a page filled with " << fill;
+    }
+}
