@@ -423,3 +423,24 @@ TEST(InjectorOutputPanel, TestingIsGuardedAndEveryGroupGoesOffAgain)
         offs.push_back(wxString::Format("Manmdh%d0bye", g));
     EXPECT_EQ(rig.sent(), offs);
 }
+
+TEST(InjectorOutputPanel, ASendWithNothingCheckedLeavesEveryByteTheEcuHolds)
+{
+    for (const int fill : {0xFF, 0x00, 0x5F, 0xA0})
+    {
+        InjRig rig;
+        unsigned char* edited = rig.edited.getRawBuffer(OutputPanelRig::kPage);
+        unsigned char* device = rig.device.getRawBuffer(OutputPanelRig::kPage);
+        // The groups' masks with outputs the matrix may not show, the other settings as the rig has them.
+        for (int offset = 16; offset < 24; ++offset)
+            edited[offset] = static_cast<unsigned char>(fill);
+        std::copy(edited, edited + 24, device);
+        rig.panel->binding()->update();
+        // The window's Send: the panel's values into the configuration, then its writes.
+        rig.panel->binding()->updateModel();
+        rig.panel->binding()->requestWrite();
+        for (int offset = 0; offset < 24; ++offset)
+            EXPECT_EQ(int(edited[offset]), int(device[offset]))
+                << "byte " << offset << " with the masks filled with " << fill;
+    }
+}

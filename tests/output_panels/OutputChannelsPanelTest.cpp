@@ -461,3 +461,20 @@ TEST(OutputChannelsImport, ADroppedFileChangesOnlyTheEditedCopyAndSendWritesIt)
     EXPECT_EQ(written.count(2), 1u) << "Send writes every row the panel shows";
     EXPECT_EQ(written[2], 0x21);
 }
+
+TEST(OutputChannelsPanel, ASendWithNothingChosenLeavesEveryByteTheEcuHolds)
+{
+    for (const int fill : {0xFF, 0x00, 0x5F, 0x81})
+    {
+        PanelRig rig;
+        unsigned char* edited = rig.edited.getRawBuffer(OutputPanelRig::kPage);
+        unsigned char* device = rig.device.getRawBuffer(OutputPanelRig::kPage);
+        for (int offset = 0; offset < 8; ++offset)
+            edited[offset] = device[offset] = static_cast<unsigned char>(fill);
+        rig.panel->update();
+        // The window's Send: the panel's values into the configuration, then its writes.
+        rig.panel->requestWrite();
+        for (int offset = 0; offset < 8; ++offset)
+            EXPECT_EQ(int(edited[offset]), fill) << "byte " << offset << " of a page filled with " << fill;
+    }
+}
