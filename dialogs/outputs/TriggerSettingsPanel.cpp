@@ -416,6 +416,8 @@ void TriggerSettingsPanel::updateCalculatedValues()
 {
     if (!m_controlsCreated || !m_gearPanel)
         return;
+    m_derivedDistance = -1;
+    m_derivedWidth = -1.0;
     if (!m_gearPanel->isValid())
     {
         m_refTableText->SetValue("");
@@ -440,6 +442,8 @@ void TriggerSettingsPanel::updateCalculatedValues()
         m_refTableRangeLabel->SetLabel("");
         return;
     }
+    m_derivedDistance = c.distance;
+    m_derivedWidth = c.width;
     m_toothWidthText->SetValue(wxString::Format(TextChars::fromUtf8("%.1f \u00b0"), c.width));
     m_nextToothText->SetValue(wxString::Format("%d", c.distance));
     m_distanceSlider->SetRange(0, c.sliderMax);

@@ -79,6 +79,10 @@ public:
     bool m_isMissingTooth = false;
     bool m_isMissingOne = false;
     bool m_changed = false;
+    /// What the wheel gives for the next trigger tooth and the tooth width, as calculated (not as shown);
+    /// negative while the settings give none.
+    int m_derivedDistance = -1;
+    double m_derivedWidth = -1.0;
     TriggerGearPanel* m_gearPanel = nullptr;
     wxComboBox* m_cylindersCombo = nullptr;
     wxComboBox* m_triggerTypeCombo = nullptr;

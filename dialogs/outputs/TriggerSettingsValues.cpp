@@ -138,12 +138,12 @@ std::vector<std::pair<wxString, double>> editorValues(const TriggerSettingsPanel
     values.emplace_back("tooth_wheel", editor.m_teeth);
     values.emplace_back("trigger_tooth", editor.m_firstTooth);
     values.emplace_back("toothrel_missing", editor.m_audiDivider);
-    if (editor.m_changed)
-    {
-        values.emplace_back("another_trigger_tooth",
-                            static_cast<double>(leadingInteger(editor.m_nextToothText->GetValue())));
-        values.emplace_back("tooth_wheel_twidth", leadingReal(editor.m_toothWidthText->GetValue()));
-    }
+    // The derived values follow an edit as calculated, not as their fields round them; settings that give
+    // none leave the ECU's.
+    if (editor.m_changed && editor.m_derivedDistance >= 0)
+        values.emplace_back("another_trigger_tooth", static_cast<double>(editor.m_derivedDistance));
+    if (editor.m_changed && editor.m_derivedWidth >= 0)
+        values.emplace_back("tooth_wheel_twidth", editor.m_derivedWidth);
     values.emplace_back("secondary_trig_bits", editor.m_secondaryTrigBits);
     return values;
 }

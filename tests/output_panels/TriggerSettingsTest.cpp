@@ -608,3 +608,39 @@ INSTANTIATE_TEST_SUITE_P(Pages, TriggerEditorUntouched, ::testing::ValuesIn(Unto
                          [](const ::testing::TestParamInfo<UntouchedCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(TriggerEditor, TheDerivedValuesAreStoredAsCalculatedNotAsTheirFieldsRoundThem)
+{
+    // 62 teeth with one missing: 63 positions of 5.714...°, which the field shows as "5.7 °".
+    config.wheel(4, 0, 1, 62, 3);
+    open();
+    TriggerWheelSettings wheel;
+    wheel.cylinders = 4;
+    wheel.teeth = 62;
+    wheel.firstTooth = 3;
+    wheel.missingTooth = true;
+    wheel.missingOne = true;
+    const TriggerCalculation c = TriggerSettingsCalc::calculate(wheel);
+    ASSERT_TRUE(c.ok);
+    choose(panel->m_cylindersCombo, 3); // the same four cylinders chosen again: an edit
+    type(panel->m_firstToothText, "4");
+    const TriggerCalculation moved = TriggerSettingsCalc::calculate([&] {
+        TriggerWheelSettings w = wheel;
+        w.firstTooth = 4;
+        return w;
+    }());
+    pending();
+    TriggerSettingsValues::storeEditor(*panel, config.mgr, config.symbols.table);
+    EXPECT_EQ(config.edit(TriggerFixture::ToothWidth),
+              int(std::lround(moved.width / TriggerFixture::WidthScale)));
+    EXPECT_EQ(config.edit(TriggerFixture::AnotherTooth), moved.distance);
+
+    // Settings that draw no wheel give no derived values: the ECU's stay.
+    config.set(TriggerFixture::ToothWidth, 77);
+    config.set(TriggerFixture::AnotherTooth, 7);
+    type(panel->m_teethText, "0");
+    pending();
+    TriggerSettingsValues::storeEditor(*panel, config.mgr, config.symbols.table);
+    EXPECT_EQ(config.edit(TriggerFixture::ToothWidth), 77);
+    EXPECT_EQ(config.edit(TriggerFixture::AnotherTooth), 7);
+}
