@@ -7,15 +7,17 @@ button ask (settings the ECU has not taken, a field left empty), and presses the
 a connection of its own. The box must come up and be whole on the bus (its caption, its message read through
 the text interface, its buttons), be answered by its own button pressed through the bus, and the program must
 answer the bus again after it: a box whose loop ran inside the bus's call held the bridge's connection, and
-the program answered nothing on the bus from then on (the box unreadable, the press never answered).
+the program answered nothing on the bus from then on (the box unreadable, the press never answered). The
+SD card's Erase is a menu entry, whose command already ran after the bus's answer: it stands for the menu's
+boxes. The rows named after the script's arguments run alone.
 Run inside a session bus of its own (dbus-run-session), under a window manager, on a display of its own.
   button_bus_test.py <repository> <quordesk_sample_log> <quordesk> <quordesk_sim_ecu> [row ...]"""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import threading
-import shutil
 
 import dbus
 
@@ -148,11 +150,10 @@ def prepare_setup_wizard(program, wizard):
         fail('the req_fuel page did not take four cylinders and 250 cc/min through the bus', program.logs)
 
 
-def prepare_setup_wizard_to_its_end(program, wizard):
-    """The req_fuel page filled in, then Next pressed through the bus page by page up to the last, whose
-    Next is Finish. A page's lists left empty are chosen in turn (the firing order 1-2-3-4, the first
+def prepare_to_the_end(program, wizard):
+    """Next pressed through the bus page by page up to the wizard's last page, whose Next is Finish. A
+    page's lists left empty are chosen in turn (the ECU Setup Wizard's firing order 1-2-3-4, its first
     cylinder after the sync 1), as its Next asks for them."""
-    prepare_setup_wizard(program, wizard)
     bus = program.bus
 
     def shown():
@@ -175,9 +176,15 @@ def prepare_setup_wizard_to_its_end(program, wizard):
         before = shown()
         program.press(program.find(wizard, 'Next >', ('push button',)), 'the wizard\'s Next')
         if not until(lambda: program.box() or shown() not in (None, before), BOUND) or program.box():
-            fail('the ECU Setup Wizard stayed on its page after Next%s' %
+            fail('the wizard stayed on its page after Next%s' %
                  (': ' + bus.description(program.box()) if program.box() else ''), program.logs)
-    fail('the ECU Setup Wizard showed no Finish after ten pages', program.logs)
+    fail('the wizard showed no Finish after ten pages', program.logs)
+
+
+def prepare_setup_wizard_to_its_end(program, wizard):
+    """The req_fuel page filled in, then the wizard taken to its last page."""
+    prepare_setup_wizard(program, wizard)
+    prepare_to_the_end(program, wizard)
 
 
 def prepare_nothing(program, window):
@@ -203,10 +210,17 @@ class Row:
 ROWS = [
     Row('SetupWizardCancel', 'ECU Setup Wizard', 'ECU Setup Wizard', prepare_setup_wizard, 'Cancel',
         'ECU Setup Wizard', 'The ECU has not taken the settings you prepared', 'Close without them', True),
-    Row('SetupWizardFinish', 'ECU Setup Wizard', 'ECU Setup Wizard', prepare_setup_wizard_to_its_end, 'Finish',
-        'ECU Setup Wizard', 'The ECU has not taken the settings you prepared', 'Close without them', True),
+    Row('SetupWizardFinish', 'ECU Setup Wizard', 'ECU Setup Wizard', prepare_setup_wizard_to_its_end,
+        'Finish', 'ECU Setup Wizard', 'The ECU has not taken the settings you prepared', 'Close without them',
+        True),
+    # The throttle's captures taken from the ECU's readings on the way to the last page.
+    Row('TPSWizardCancel', 'TPS Calibration Wizard', 'TPS Calibration Wizard', prepare_to_the_end, 'Cancel',
+        'TPS Calibration Wizard', 'The ECU has not taken the TPS values you captured', 'Close without them',
+        True),
     Row('IgnitionLockSendEmpty', 'Ignition Lock', 'Ignition Lock', prepare_nothing, 'Send',
         'Ignition Lock', 'was sent: the field is empty', 'OK', False),
+    Row('IACLockSendEmpty', 'IAC Lock', 'IAC Lock', prepare_nothing, 'Send', 'IAC Lock',
+        'was sent: the field is empty', 'OK', False),
     Row('AnalogCalibrationCalculateEmpty', 'AnalogInputCalibrationWizard', 'AnalogInputCalibrationWizard',
         prepare_nothing, 'Calculate', 'AnalogInputCalibrationWizard', 'Nothing was calculated', 'OK', False),
     Row('AnalogCalibrationBurnUncalculated', 'AnalogInputCalibrationWizard', 'AnalogInputCalibrationWizard',
@@ -230,11 +244,14 @@ def run_row(program, row, shots):
         program.press(entry, row.entry)
         window = until(lambda: program.window(row.window), BOUND)
         if not window:
-            fail('%s: the window "%s" did not show on the bus' % (row.name, row.window), logs)
+            fail('%s: the window "%s" did not show on the bus (shown: %s)' %
+                 (row.name, row.window, [bus.name(top) for top in program.tops()]), logs)
         row.prepare(program, window)
         button = until(lambda: program.find(window, row.button, ('push button',)), BOUND)
         if not button:
-            fail('%s: the window lists no button "%s" on the bus' % (row.name, row.button), logs)
+            listed = [bus.name(ref) for ref, role in bus.walk(window) if role == 'push button']
+            fail('%s: the window lists no button "%s" on the bus (it lists %s)' %
+                 (row.name, row.button, listed), logs)
 
     press = Press(bus.address, button)
     box = until(lambda: program.box(row.caption), BOUND)
