@@ -84,7 +84,7 @@ void AccessibleActions::Install()
     installed = true;
     // Each class before the classes made from it: a class copies its parent's actions when it is made.
     // The buttons (every kind the framework makes: push, toggle, check and radio buttons, and links) and
-    // a text field's "activate", which is its Return.
+    // a text field's "activate", its Return, which may press the window's default button.
     for (GType type : {gtk_button_accessible_get_type(), gtk_toggle_button_accessible_get_type(),
                        gtk_radio_button_accessible_get_type(), gtk_menu_button_accessible_get_type(),
                        gtk_link_button_accessible_get_type(), gtk_entry_accessible_get_type()})
