@@ -15,6 +15,7 @@
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "common/QuorMessage.h"
+#include "common/ui/AccessibleActions.h"
 #include "common/ui/AccessibleText.h"
 #include "common/ui/FirstShowSize.h"
 #include "common/ui/HelpUtil.h"
@@ -207,6 +208,7 @@ bool MyApp::Start(const wxArrayString& args, const std::vector<wxString>& unread
     IconSetsHelper::Init();
     DrawVariantHooks::Install();
     ModalQueue::Install();
+    AccessibleActions::Install();
     FirstShowSize::Install();
     // One link writer for the program object, kept by a second start in the same process: a new one
     // would install itself over the old, and the old one, going, would restore the writer from before the

@@ -158,17 +158,18 @@ def has(states, state):
     return bool(states & (1 << state))
 
 
-def program_root(work, repo, program, tool):
+def program_root(work, repo, program, tool, port=None):
     """A copy of the program beside its read-only files in <work>/app, as the build folder holds it after
-    "make run", and a fresh writable root <work>/root filled by the first-run script; gives the sample log it
-    wrote."""
+    "make run", and a fresh writable root <work>/root filled by the first-run script (on the ECU at `port`
+    where one is given, as "make run PORT=..." fills it); gives the sample log it wrote."""
     os.makedirs(work + '/app')
     # A copy: the program finds its folder from its own file, links resolved.
     shutil.copy2(program, work + '/app/quordesk')
     shutil.copytree(repo + '/resources/config', work + '/app/config')
     os.symlink(repo + '/resources/graphics', work + '/app/graphics')
-    return subprocess.run(['bash', repo + '/scripts/first-run.sh', work + '/root', tool], check=True,
-                          capture_output=True, text=True).stdout.strip().splitlines()[-1]
+    arguments = [work + '/root', tool] + ([port] if port else [])
+    return subprocess.run(['bash', repo + '/scripts/first-run.sh'] + arguments, check=True, capture_output=True,
+                          text=True).stdout.strip().splitlines()[-1]
 
 
 def start(work, arguments, out_name):
