@@ -758,23 +758,43 @@ void Megatune::readRecovery(const unsigned char* data, int length)
     // start of a new one.
     if (length > 0)
     {
-        (void)data;
         // Silence means no byte for a whole time-out: an answer still trickling in is counted off,
         // never cut short by a timer started at the damaged answer.
         restartTimer(m_config.rtTimeout);
-        if (++m_rxDataLength < m_config.realtimeLength)
-            return;
-        if (m_pendingRtRequests > 0)
-            --m_pendingRtRequests;
-        else if (m_staleAnswers > 0)
-            --m_staleAnswers;
-        if (m_pendingRtRequests == 0)
+        const bool inStep = recordEndsHere(data[0]);
+        if (++m_rxDataLength >= m_config.realtimeLength)
         {
-            recoveryReset();
-            m_state = MT_IDLE;
-        }
-        else
+            if (m_pendingRtRequests > 0)
+                --m_pendingRtRequests;
+            else if (m_staleAnswers > 0)
+                --m_staleAnswers;
+            if (m_pendingRtRequests == 0)
+            {
+                m_resyncWindow.clear();
+                recoveryReset();
+                m_state = MT_IDLE;
+                return;
+            }
             m_rxDataLength = 0;
+        }
+        if (!inStep)
+            return;
+        // Noise before an answer shifts it, and each answer after it, by the noise's length: counted off
+        // by length, every later record would be read across two answers and fail its CRC (as many errors
+        // a second end the link). An answer ended at this byte, so the next one starts with the next byte.
+        // The answer that ended is the one the damaged record counted for (noise shorter than a record),
+        // so the answers still owed stand; its bytes are not shown, as a CRC that matches at a place
+        // the link did not expect an answer's end may be chance.
+        Logger::logf(LOG_MESSAGE, "realtime: in step again %d byte(s) after the damaged record",
+                     m_rxDataLength);
+        m_resyncWindow.clear();
+        m_crc = 0xFFFF;
+        m_rxCrc = 0;
+        m_rxDataLength = 0;
+        m_rtTimeoutCount = 0;
+        awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());
+        m_readyForNext = true;
+        m_state = MT_WAIT_REALTIME;
         return;
     }
     const bool silent = silentPastTimer();
@@ -783,8 +803,23 @@ void Megatune::readRecovery(const unsigned char* data, int length)
         return;
     m_pendingRtRequests = 0;
     m_staleAnswers = 0;
+    m_resyncWindow.clear();
     recoveryReset();
     m_state = MT_IDLE;
+}
+
+bool Megatune::recordEndsHere(unsigned char byte)
+{
+    const size_t length = static_cast<size_t>(m_config.realtimeLength);
+    if (m_config.realtimeCheckType != MegatuneConfig::CHECK_CRC || length < 3)
+        return false;
+    if (m_resyncWindow.size() >= length)
+        m_resyncWindow.erase(m_resyncWindow.begin(), m_resyncWindow.end() - static_cast<long>(length - 1));
+    m_resyncWindow.push_back(byte);
+    if (m_resyncWindow.size() < length)
+        return false;
+    const unsigned short crc = Math::crc16_veza(0xFFFF, m_resyncWindow.data(), length - 2);
+    return crc == m_resyncWindow[length - 2] + 256 * m_resyncWindow[length - 1];
 }
 
 void Megatune::recoveryReset()
@@ -914,6 +949,9 @@ void Megatune::realtimeCrcError()
         m_state = MT_FINISHED;
         return;
     }
+    // An answer may start inside the damaged record (noise before it): its bytes are where the search
+    // for the next record's end begins.
+    m_resyncWindow.assign(m_rxBuffer + 3, m_rxBuffer + 3 + m_rxDataLength);
     m_rxDataLength = 0;
     // The answers still owed are counted off at the line rate before the line counts as silent.
     awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());

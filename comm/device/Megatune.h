@@ -170,6 +170,9 @@ private:
     void readPageEmpty();
     void realtimeCrcError();
     void readRecovery(const unsigned char* data, int length);
+    /// True once the last record's length of bytes read (the damaged answer's, then the recovery's) ends in
+    /// its own CRC: an answer ended there, and the stream is in step again.
+    bool recordEndsHere(unsigned char byte);
     void recoveryReset();
     void restartTimer(int ms);
     /// Starts the wait for `bytes` more bytes at the line rate, then `ms` of silence.
@@ -195,6 +198,8 @@ private:
 
     unsigned char m_rxBuffer[DeviceLink::RxBufferSize] = {};
     int m_rxDataLength = 0;
+    // The last record's length of bytes of a damaged answer and what came after it (CRC check only).
+    std::vector<unsigned char> m_resyncWindow;
     int m_expectedRxSize = 0;
     int m_pendingRtRequests = 0;
     // Realtime answers asked for before an expiry and asked again since: each may still come (a late

@@ -31,6 +31,8 @@
 // gave up waiting), as an ECU busy past the program's patience, and says when it left.
 // "--drop-write PAGE OFFSET" acknowledges every write to that byte (PAGE counted in the order the pages are
 // added) without taking it, so that an upload's verify fails there.
+// "--noise N" puts N random bytes on the line before a realtime record every 3 seconds, as bursts a line
+// picks up between two answers.
 // "--counts PATH" keeps in PATH what the ECU served and what its line carried, renewed about every 50 ms:
 // for a watcher outside (the first dashboard's benchmark) that cannot see into the line.
 #include "tests/support/SampleEcu.h"
@@ -97,6 +99,7 @@ int main(int argc, char** argv)
     int outSeconds = 1;
     bool sramFollowsEeprom = false;
     std::string countsPath;
+    int noiseBytes = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -119,6 +122,7 @@ int main(int argc, char** argv)
                 "  --late-eeprom-write N  the answer to the N-th EEPROM write leaves only when the host\n"
                 "                         sends again\n"
                 "  --sram-follows-eeprom  1.2.23's SRAM page of page 30 follows its EEPROM writes\n"
+                "  --noise N              N random bytes on the line before a realtime record every 3 s\n"
                 "  --counts PATH          keeps in PATH the realtime records served and the frame ends\n"
                 "                         and bytes the line brought and took, renewed every 50 ms\n"
                 "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
@@ -131,6 +135,8 @@ int main(int argc, char** argv)
             byteTimed = true;
         else if (arg == "--sram-follows-eeprom")
             sramFollowsEeprom = true;
+        else if (arg == "--noise" && i + 1 < argc)
+            noiseBytes = std::max(0, std::atoi(argv[++i]));
         else if (arg == "--counts" && i + 1 < argc)
             countsPath = argv[++i];
         else if (arg == "--link" && i + 1 < argc)
@@ -227,8 +233,14 @@ int main(int argc, char** argv)
     bool holdArmed = false;
     size_t opsShown = 0;
     int lateAnswersShown = 0;
+    auto nextNoise = start + std::chrono::seconds(3);
     while (!stopRequested)
     {
+        if (noiseBytes > 0 && std::chrono::steady_clock::now() >= nextNoise)
+        {
+            nextNoise += std::chrono::seconds(3);
+            ecu.faults().noiseBeforeRecord = noiseBytes;
+        }
         if (ecu.lateEepromWriteAnswers() != lateAnswersShown)
         {
             lateAnswersShown = ecu.lateEepromWriteAnswers();
