@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class VEZADescriptor;
@@ -100,6 +101,10 @@ public:
     ~Megatune() override;
 
     void request(std::unique_ptr<QuorCommand> command) override;
+    /// Why this link cannot carry `command` as the description gives it, in the words the user is told
+    /// (empty when it can): a page write past the reach of its one-byte offset, a burn the description
+    /// names no command for. Such a command is told not sent (QuorDeviceController::CommandNotSent).
+    wxString whyNotCarried(const QuorCommand& command) const;
     /// Asked for every request before it is queued, whoever hands it here; not owned, null for none.
     void setAdmission(RequestAdmission* admission) { m_admission = admission; }
     void enableRealtime() { m_realtimeEnabled = true; }
@@ -156,6 +161,10 @@ public:
 
 private:
     bool execute(QuorCommand* command);
+    /// Tells the controller `command` was not sent, and why (on the thread that gives it, or the worker's).
+    void tellNotCarried(const QuorCommand& command, const wxString& why);
+    /// The write command of `page` the description names; false for none this link can send.
+    bool writeCode(unsigned page, unsigned char& code) const;
     bool executeReadPage(int page);
     bool executeWritePage(unsigned page, unsigned offset, unsigned char value, bool dropOnLinkLoss = false);
     bool executeBurn(bool dropOnLinkLoss = false);
@@ -257,6 +266,9 @@ private:
     std::vector<std::unique_ptr<QuorCommand>> m_unconfirmed;
     // The current page answer only shows what the ECU holds before kept writes go again.
     bool m_checkingPage = false;
+    // Who was told of a write or a burn this link cannot carry (tellNotCarried), from either thread.
+    std::mutex m_toldLock;
+    std::set<wxString> m_toldNotCarried;
     // Page images read for kept writes, by page id (worker thread).
     std::map<int, std::vector<unsigned char>> m_heldPages;
 };

@@ -2,8 +2,10 @@
 // in both check modes, the page table, the CRC rule, and the connected client's requests and polls.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/Megatune.h"
+#include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
+#include "common/GeneralEvent.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/comm_device/DeviceLinkTestSupport.h"
 
@@ -241,6 +243,52 @@ TEST_F(MegatuneClient, WritesGoBeforeThePollAndAreAcknowledgedOnlyAfterTheDevice
     // The write and the burn are acknowledged; the offset the command cannot carry is not.
     EXPECT_EQ(m_sink.count(ACK), 2);
     EXPECT_EQ(client.getUnconfirmedCount(), 0);
+}
+
+// What the menu-mode link cannot carry goes nowhere and is told not sent, with the reason, both as it is
+// given and as a write kept from a dropped link comes to the line: a write past the first 256 bytes of a
+// page (its command carries a one-byte offset) and a burn the description names no command for; told once for
+// each road that gives them.
+TEST_F(MegatuneClient, WritesAndBurnsTheLinkCannotCarryAreToldNotSent)
+{
+    m_descriptor->m_burnCommand.clear();
+    std::vector<wxString> told;
+    m_sink.Bind(wxEVT_GENERAL, [&](GeneralEvent& e) {
+        if (e.GetString() == QuorDeviceController::CommandNotSent)
+            told.push_back(e.GetValues()["command"].GetString() + ": " + e.GetValues()["reason"].GetString());
+    });
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.enableRealtime();
+    ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+    worker.run(20);
+    auto far = std::make_unique<WritePageCommand>(1, 300, 0xCD);
+    far->givenBy = "The change of the ECU's pages";
+    auto burn = std::make_unique<BurnCommand>();
+    burn->givenBy = "The burn of the ECU's pages";
+    client.request(std::move(far));
+    // Another byte of the same road (an upload's next write) is not told again.
+    auto farther = std::make_unique<WritePageCommand>(1, 301, 0xCE);
+    farther->givenBy = "The change of the ECU's pages";
+    client.request(std::move(farther));
+    client.request(std::move(burn));
+    std::vector<std::unique_ptr<QuorCommand>> kept;
+    kept.push_back(std::make_unique<WritePageCommand>(2, 256, 0x11));
+    kept.back()->givenBy = "A kept write";
+    client.resendWrites(std::move(kept));
+    worker.run(100);
+    m_sink.drain();
+    const wxString pastReach = " is past the first 256 bytes of a page, which are all the menu-mode link can "
+                               "write (its write command carries a one-byte offset)";
+    EXPECT_EQ(told, (std::vector<wxString>{
+                        "The change of the ECU's pages: byte 300 of page 1" + pastReach,
+                        "The burn of the ECU's pages: the ECU description names no burn command, which the "
+                        "menu-mode link needs to burn",
+                        "A kept write: byte 256 of page 2" + pastReach}));
+    EXPECT_EQ(m_ecu.writesApplied(), 0);
+    EXPECT_EQ(m_ecu.burns(), 0);
+    EXPECT_EQ(m_sink.count(ACK), 0);
+    EXPECT_EQ(client.getUnconfirmedCount(), 0);
+    EXPECT_FALSE(client.isFinished());
 }
 
 TEST_F(MegatuneClient, KeptWritesAreCheckedAgainstThePagesAndEachIsAcknowledgedOnce)
