@@ -1266,11 +1266,33 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
         m_model->copyTo(m_deviceModel);
         return;
     }
+    // Bytes the link cannot write stay edited and unsent, shielded from the pages read: they still differ
+    // from the ECU's, and the next connection asks about them again.
+    IntToIntSetHash carried;
+    for (const auto& entry : list)
+        for (int offset : entry.second)
+        {
+            const wxString why = m_online ? whyNotWritten({{entry.first, offset}}) : wxString();
+            if (why.empty())
+            {
+                carried[entry.first].insert(offset);
+                continue;
+            }
+            Logger::log(
+                LOG_ERROR,
+                wxString::Format("STDataMgrFacade::requestWriteDifferences() refused page %d, byte %d: ",
+                                 entry.first, offset) +
+                    why);
+            m_filter.add(entry.first, offset);
+            if (m_notCarried.empty())
+                CallAfter(&STDataMgrFacade::tellNotCarried);
+            m_notCarried.emplace("A changed value", why);
+        }
     // Online the device copy takes the edited bytes as they are sent; until the ECU's page shows them
     // they are unconfirmed and shielded like element writes, and read back after a time-out.
     // The writes are registered first and sent after, so that whatever the ECU answers finds them.
     const wxLongLong deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
-    for (const auto& entry : list)
+    for (const auto& entry : carried)
     {
         PendingWrite written;
         written.element = false;
@@ -1311,7 +1333,7 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
         }
         pending.answered.resize(pending.positions.size(), false);
     }
-    m_model->writeDifferences(m_input, list);
+    m_model->writeDifferences(m_input, carried);
     updateTimer();
 }
 

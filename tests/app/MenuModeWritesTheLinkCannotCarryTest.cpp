@@ -2,7 +2,9 @@
 // what it cannot do: an edit of a byte past the first 256 of a page (its write command carries a one-byte
 // offset) and a burn when the description names no burn command. Each is told in one box where it is given;
 // the edit stays as typed and unsent, and a page read after it does not put the ECU's value over it; the
-// ECU takes no write and no burn of them.
+// ECU takes no write and no burn of them. So with the edits made while the cable was out and written on the
+// reconnection's question.
+#include "app/DeviceEventServices.h"
 #include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
@@ -10,6 +12,8 @@
 #include "parsers/MTConfigData.h"
 #include "parsers/MTConfigHelper.h"
 #include "tests/app/OnlineStart.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -58,6 +62,15 @@ protected:
                "[OutputChannels]\nochGetCommand = \"A\"\n"
                "rpmVHR = scalar, U16, 0, \"rpm\", 1, 0, 0, 9000, 0\nrpm = {rpmVHR}, \"rpm\", \"\"\n";
         temp.write("config/quorDesk-k7-" + version + ".ini", ini);
+    }
+
+    /// The cable plugged in again; the port the settings name follows the ECU's new line.
+    bool plugAgain()
+    {
+        if (!ecu.plugCable())
+            return false;
+        const wxString port = temp.file("ecu");
+        return ::unlink(port.c_str()) == 0 && ::symlink(ecu.slavePath().c_str(), port.c_str()) == 0;
     }
 
     static const Symbol* symbol(const char* name)
@@ -150,4 +163,47 @@ TEST_F(MenuModeWrites, ABurnTheDescriptionNamesNoCommandForIsTold)
     EXPECT_EQ(st->m_burningQueue.count("nearByte"), 1u) << "the edit is shown as burnt";
     EXPECT_EQ(ecu.burns(), 0);
     EXPECT_EQ(ecu.pageFlash(0)[5], 40);
+}
+
+TEST_F(MenuModeWrites, EditsWrittenOnTheReconnectionsQuestionSkipTheBytesPastTheReachAndTellThem)
+{
+    DeviceEventServices services = DeviceEventServices::get();
+    int asked = 0;
+    services.differentConfig = [&](wxWindow*, const ConfigChanges&) {
+        ++asked;
+        return DifferentConfigAnswer::WriteEdits;
+    };
+    DeviceEventServices::Scope scope(services);
+    serve(300, true);
+    MainFrame* frame = startUntilOnline(holding(0, static_cast<int>(FarOffset), FarByteHeld));
+    ASSERT_NE(frame, nullptr);
+    STDataMgrFacade* st = frame->GetController()->getSTDataMgr();
+
+    // Both edits are made with the cable out, and written on the question when the ECU is back.
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !st->m_online; }, 60000))
+        << "the pulled cable was not noticed";
+    st->setModelData(*symbol("farByte"), 0, 0, 77);
+    st->setModelData(*symbol("nearByte"), 0, 0, 66);
+    const int writesBefore = ecu.writesApplied();
+    ASSERT_TRUE(plugAgain());
+    ASSERT_TRUE(runEventLoopUntil([&] { return asked == 1 && ecu.pageRam(0)[5] == 66; }, 90000))
+        << "asked " << asked << " times; the near edit was not written";
+    ASSERT_TRUE(runEventLoopUntil([&] { return boxesStartingWith("Not written|") > 0; }, 20000))
+        << "the byte past the reach was not told";
+    EXPECT_EQ(presenter.errors.back(),
+              "Not written|A changed value was not written: byte 290 of page 0 is past "
+              "the first 256 bytes of a page, which are all the menu-mode link can "
+              "write (its write command carries a one-byte offset).");
+    // A read of the page after it leaves the edit as it was typed.
+    const unsigned char poke[] = {0xD0, 7, 99};
+    ecu.receive(poke, sizeof poke);
+    st->m_input->readBack(0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return st->m_deviceModel->getRawData(0, 7) == 99; }, 30000))
+        << "the page was not read";
+    EXPECT_DOUBLE_EQ(st->getDataFromViewerModel(*symbol("farByte"), 0, 0), 77);
+    EXPECT_EQ(boxesStartingWith("Not written|"), 1);
+    EXPECT_EQ(ecu.writesApplied() - writesBefore, 2);
+    EXPECT_EQ(ecu.pageRam(0)[FarOffset], FarByteHeld);
+    EXPECT_EQ(ecu.pageRam(0)[FarOffset - 256], 40);
 }
