@@ -361,6 +361,10 @@ void QuorDeskController::initSTModule()
     // that ECU only, whichever answers as it is sent.
     m_modules->stIO->setPagesUnit(
         [this] { return m_copiesEcu.isValid() ? m_copiesEcu.getSerialNumber() : wxString(); });
+    // An edit or a burn the link cannot carry is refused where it is given, the edit kept unsent.
+    m_modules->stIO->setCarriage([this](const QuorCommand& command) {
+        return m_deviceController ? m_deviceController->whyNotCarried(command) : wxString();
+    });
     m_stController->setInput(m_modules->stIO.get());
     // The record of the unburnt bytes follows every change of them, not only the close: a program that
     // is killed, crashes or loses its power leaves the next start knowing what the flash does not hold.

@@ -1019,6 +1019,20 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
         ErrorPresenter::get().userLog(2, text);
         return;
     }
+    if (const wxString why = whyNotWritten(pending.positions); !why.empty())
+    {
+        // The element stays as typed and unsent: nothing waits for the ECU, and a page read the program makes
+        // for other writes does not put the ECU's value over it.
+        Logger::log(LOG_ERROR, wxString::Format("STDataMgrFacade::requestWrite() refused: %s[%u, %u]: ",
+                                                symbol.getName(), row, col) +
+                                   why);
+        for (const auto& position : pending.positions)
+            m_filter.add(position.first, position.second);
+        if (m_notCarried.empty())
+            CallAfter(&STDataMgrFacade::tellNotCarried);
+        m_notCarried.emplace(symbol.getName(), why);
+        return;
+    }
     for (const auto& position : pending.positions)
     {
         pending.bytes.push_back(m_model->getRawData(position.first, position.second));
@@ -1047,6 +1061,29 @@ void STDataMgrFacade::requestWrite(const Symbol& symbol, unsigned row, unsigned 
         m_writeRefreshPending = true;
         sendEvent();
     }
+}
+
+wxString STDataMgrFacade::whyNotWritten(const std::vector<std::pair<int, int>>& positions) const
+{
+    for (const auto& position : positions)
+    {
+        const WritePageCommand write(static_cast<unsigned>(position.first),
+                                     static_cast<unsigned>(position.second), 0);
+        if (wxString why = m_input->whyNotCarried(write); !why.empty())
+            return why;
+    }
+    return wxString();
+}
+
+void STDataMgrFacade::tellNotCarried()
+{
+    std::map<wxString, wxString> told;
+    told.swap(m_notCarried);
+    wxString text;
+    for (const auto& [name, why] : told)
+        text << (text.empty() ? "" : "\n") << name << " was not written: " << why << ".";
+    if (!text.empty())
+        ErrorPresenter::get().showError("Not written", text);
 }
 
 bool STDataMgrFacade::insideEcuPages(const std::vector<std::pair<int, int>>& positions)
@@ -1175,6 +1212,14 @@ void STDataMgrFacade::requestBurn()
         return;
     if (m_online && m_input)
     {
+        if (const wxString why = m_input->whyNotCarried(BurnCommand()); !why.empty())
+        {
+            // What was written stays unburnt, and is burnt by a later burn that goes.
+            Logger::log(LOG_ERROR, "STDataMgrFacade::requestBurn() refused: " + why);
+            ErrorPresenter::get().showError("Not burnt", "The burn was not sent: " + why + ".");
+            updateRegisteredViewers();
+            return;
+        }
         m_input->burnData();
         clearBurningQueue();
         // Until the ECU confirms the burn, the link may yet tell it lost (burnsNotConfirmed).
@@ -1221,11 +1266,33 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
         m_model->copyTo(m_deviceModel);
         return;
     }
+    // Bytes the link cannot write stay edited and unsent, shielded from the pages read: they still differ
+    // from the ECU's, and the next connection asks about them again.
+    IntToIntSetHash carried;
+    for (const auto& entry : list)
+        for (int offset : entry.second)
+        {
+            const wxString why = m_online ? whyNotWritten({{entry.first, offset}}) : wxString();
+            if (why.empty())
+            {
+                carried[entry.first].insert(offset);
+                continue;
+            }
+            Logger::log(
+                LOG_ERROR,
+                wxString::Format("STDataMgrFacade::requestWriteDifferences() refused page %d, byte %d: ",
+                                 entry.first, offset) +
+                    why);
+            m_filter.add(entry.first, offset);
+            if (m_notCarried.empty())
+                CallAfter(&STDataMgrFacade::tellNotCarried);
+            m_notCarried.emplace("A changed value", why);
+        }
     // Online the device copy takes the edited bytes as they are sent; until the ECU's page shows them
     // they are unconfirmed and shielded like element writes, and read back after a time-out.
     // The writes are registered first and sent after, so that whatever the ECU answers finds them.
     const wxLongLong deadline = wxGetLocalTimeMillis() + WRITE_CONFIRM_TIMEOUT_MS;
-    for (const auto& entry : list)
+    for (const auto& entry : carried)
     {
         PendingWrite written;
         written.element = false;
@@ -1266,7 +1333,7 @@ void STDataMgrFacade::requestWriteDifferences(const IntToIntSetHash& list)
         }
         pending.answered.resize(pending.positions.size(), false);
     }
-    m_model->writeDifferences(m_input, list);
+    m_model->writeDifferences(m_input, carried);
     updateTimer();
 }
 

@@ -420,6 +420,10 @@ private:
                    const std::vector<unsigned char>& bytes);
     /// Whether every position lies on a page of the ECU's description, inside that page.
     static bool insideEcuPages(const std::vector<std::pair<int, int>>& positions);
+    /// Why the link cannot write one of `positions` (empty when it can write them all).
+    wxString whyNotWritten(const std::vector<std::pair<int, int>>& positions) const;
+    /// Tells in one box the edits refused since the last box (m_notCarried), once the given ones are in.
+    void tellNotCarried();
     void flashBytesChanged();
     static void addIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
     static void removeIndex(StringToIntSetH& queue, const wxString& name, unsigned index);
@@ -441,6 +445,9 @@ private:
     static constexpr size_t FlashBeforeBurnsKept = 16;
     std::function<void()> m_flashBytesListener;
     std::set<std::pair<int, int>> m_userEdits;
+    /// Elements the link cannot write, by symbol name, with the reason: a Send of a whole table is
+    /// refused in one box, not one per cell.
+    std::map<wxString, wxString> m_notCarried;
     wxTimer m_timer;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(STDataMgrFacade);

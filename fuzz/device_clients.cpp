@@ -139,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 6: {
-        // Realtime records only: damaged ones send it into the count-off of the answers still owed,
-        // silent passes into its time-outs.
+        // Realtime records only: damaged ones send it into the count-off of the answers still owed and the
+        // search for the next record's end (noise between records), silent passes into its time-outs.
         config.rtErrorCount = 50;
         Megatune client(&quiet, nullptr, config, &descriptor);
         client.enableRealtime();

@@ -1,11 +1,13 @@
 #include "comm/device/Megatune.h"
 
 #include "comm/device/DeviceControllerEvents.h"
+#include "comm/device/QuorDeviceController.h"
 #include "comm/device/RequestAdmission.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "comm/packets/VEZAPacket.h"
 #include "comm/packets/VEZAPacketHelper.h"
+#include "common/GeneralEvent.h"
 #include "common/Logger.h"
 
 #include "common/Math.h"
@@ -108,6 +110,11 @@ void Megatune::request(std::unique_ptr<QuorCommand> command)
     }
     if (m_admission && !m_admission->admitsRequest(*command))
         return;
+    if (const wxString why = whyNotCarried(*command); !why.empty())
+    {
+        tellNotCarried(*command, why);
+        return;
+    }
     std::lock_guard<std::mutex> guard(m_lock);
     if (dynamic_cast<ReadAllPageCommand*>(command.get()))
     {
@@ -149,6 +156,52 @@ void Megatune::request(std::unique_ptr<QuorCommand> command)
         }
     }
     m_commands.push_back(std::move(command));
+}
+
+wxString Megatune::whyNotCarried(const QuorCommand& command) const
+{
+    unsigned char code = 0;
+    const auto* write = dynamic_cast<const WritePageCommand*>(&command);
+    if (write && !writeCode(write->page, code))
+        return wxString::Format("the ECU description names no write command the menu-mode link can send "
+                                "for page %u",
+                                write->page);
+    if (write && write->offset > 0xFF)
+        // The command carries one offset byte; a higher offset would land on another byte of the page.
+        return wxString::Format("byte %u of page %u is past the first 256 bytes of a page, which are all "
+                                "the menu-mode link can write (its write command carries a one-byte offset)",
+                                write->offset, write->page);
+    if (dynamic_cast<const BurnCommand*>(&command) && m_config.device != ECUInfo::DEVICE_ZELTA &&
+        (!m_descriptor || m_descriptor->m_burnCommand.empty()))
+        return "the ECU description names no burn command, which the menu-mode link needs to burn";
+    return wxString();
+}
+
+void Megatune::tellNotCarried(const QuorCommand& command, const wxString& why)
+{
+    const wxString name = command.givenBy.empty() ? wxString("A command") : command.givenBy;
+    Logger::log(LOG_ERROR, name + " was not sent: " + why);
+    {
+        // An upload's writes past the reach are told once, not in a box for each byte.
+        std::lock_guard<std::mutex> guard(m_toldLock);
+        if (!m_toldNotCarried.insert(name + (dynamic_cast<const BurnCommand*>(&command) ? "|burn" : "|write"))
+                 .second)
+            return;
+    }
+    if (!m_eventHandler)
+        return;
+    GeneralEvent event(0);
+    event.SetString(QuorDeviceController::CommandNotSent);
+    wxVariantHash values;
+    values["command"] = command.givenBy;
+    values["reason"] = why;
+    event.SetValues(values);
+    // Told while the command is still being given, on the thread that gives it; a write kept from a
+    // dropped link is told as the worker comes to it.
+    if (wxThread::IsMain())
+        m_eventHandler->ProcessEvent(event);
+    else
+        reportEvent(m_eventHandler, event);
 }
 
 void Megatune::holdRealtime(bool held)
@@ -294,10 +347,24 @@ bool Megatune::execute(QuorCommand* command)
             m_state = MT_IDLE;
             return false;
         }
+        if (const wxString why = whyNotCarried(*write); !why.empty())
+        {
+            tellNotCarried(*write, why);
+            m_state = MT_IDLE;
+            return false;
+        }
         return executeWritePage(write->page, write->offset, write->value);
     }
     if (auto* read = dynamic_cast<ReadPageCommand*>(command))
         return executeReadPage(read->page);
+    const bool writes = dynamic_cast<WritePageCommand*>(command) || dynamic_cast<BurnCommand*>(command);
+    if (const wxString why = writes ? whyNotCarried(*command) : wxString(); !why.empty())
+    {
+        // Kept from a dropped link (request() tells the others as they are given).
+        tellNotCarried(*command, why);
+        m_state = MT_IDLE;
+        return false;
+    }
     if (auto* write = dynamic_cast<WritePageCommand*>(command))
         return executeWritePage(write->page, write->offset, write->value, write->dropOnLinkLoss);
     if (dynamic_cast<BurnCommand*>(command))
@@ -393,11 +460,10 @@ bool Megatune::executeCheckPage(int page)
     return true;
 }
 
-bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char value, bool dropOnLinkLoss)
+bool Megatune::writeCode(unsigned page, unsigned char& code) const
 {
     const wxString text =
         m_descriptor ? m_descriptor->getPageWriteCommand(static_cast<int>(page)) : wxString();
-    unsigned char code = 0;
     if (text.empty())
         return false;
     if (text.StartsWith("0x") || text.StartsWith("0X"))
@@ -409,13 +475,15 @@ bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char va
     }
     else
         code = static_cast<unsigned char>(text[0].GetValue() & 0xFF);
-    if (offset > 0xFF)
-    {
-        // The command carries one offset byte; a higher offset would land on another byte of the page.
-        Logger::logf(LOG_ERROR, "write refused: offset %u of page %u is beyond the command's reach (255)",
-                     offset, page);
+    return true;
+}
+
+bool Megatune::executeWritePage(unsigned page, unsigned offset, unsigned char value, bool dropOnLinkLoss)
+{
+    // Every caller asked whyNotCarried first.
+    unsigned char code = 0;
+    if (!writeCode(page, code) || offset > 0xFF)
         return false;
-    }
     m_command = {code, static_cast<unsigned char>(offset), value};
     if (m_config.device == ECUInfo::DEVICE_ZELTA)
         m_command.push_back('.');
@@ -434,11 +502,9 @@ bool Megatune::executeBurn(bool dropOnLinkLoss)
     m_command.assign(chars.data(), chars.data() + (chars.data() ? std::strlen(chars.data()) : 0));
     if (m_config.device == ECUInfo::DEVICE_ZELTA)
         m_command.push_back('.');
+    // Every caller asked whyNotCarried first.
     if (m_command.empty())
-    {
-        Logger::log(LOG_ERROR, "burn refused: the ECU description names no burn command");
         return false;
-    }
     m_state = MT_IDLE;
     ++m_unconfirmedAcks;
     m_confirmPoll = true;
@@ -758,23 +824,43 @@ void Megatune::readRecovery(const unsigned char* data, int length)
     // start of a new one.
     if (length > 0)
     {
-        (void)data;
         // Silence means no byte for a whole time-out: an answer still trickling in is counted off,
         // never cut short by a timer started at the damaged answer.
         restartTimer(m_config.rtTimeout);
-        if (++m_rxDataLength < m_config.realtimeLength)
-            return;
-        if (m_pendingRtRequests > 0)
-            --m_pendingRtRequests;
-        else if (m_staleAnswers > 0)
-            --m_staleAnswers;
-        if (m_pendingRtRequests == 0)
+        const bool inStep = recordEndsHere(data[0]);
+        if (++m_rxDataLength >= m_config.realtimeLength)
         {
-            recoveryReset();
-            m_state = MT_IDLE;
-        }
-        else
+            if (m_pendingRtRequests > 0)
+                --m_pendingRtRequests;
+            else if (m_staleAnswers > 0)
+                --m_staleAnswers;
+            if (m_pendingRtRequests == 0)
+            {
+                m_resyncWindow.clear();
+                recoveryReset();
+                m_state = MT_IDLE;
+                return;
+            }
             m_rxDataLength = 0;
+        }
+        if (!inStep)
+            return;
+        // Noise before an answer shifts it, and each answer after it, by the noise's length: counted off
+        // by length, every later record would be read across two answers and fail its CRC (as many errors
+        // a second end the link). An answer ended at this byte, so the next one starts with the next byte.
+        // The answer that ended is the one the damaged record counted for (noise shorter than a record),
+        // so the answers still owed stand; its bytes are not shown, as a CRC that matches at a place
+        // the link did not expect an answer's end may be chance.
+        Logger::logf(LOG_MESSAGE, "realtime: in step again %d byte(s) after the damaged record",
+                     m_rxDataLength);
+        m_resyncWindow.clear();
+        m_crc = 0xFFFF;
+        m_rxCrc = 0;
+        m_rxDataLength = 0;
+        m_rtTimeoutCount = 0;
+        awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());
+        m_readyForNext = true;
+        m_state = MT_WAIT_REALTIME;
         return;
     }
     const bool silent = silentPastTimer();
@@ -783,8 +869,23 @@ void Megatune::readRecovery(const unsigned char* data, int length)
         return;
     m_pendingRtRequests = 0;
     m_staleAnswers = 0;
+    m_resyncWindow.clear();
     recoveryReset();
     m_state = MT_IDLE;
+}
+
+bool Megatune::recordEndsHere(unsigned char byte)
+{
+    const size_t length = static_cast<size_t>(m_config.realtimeLength);
+    if (m_config.realtimeCheckType != MegatuneConfig::CHECK_CRC || length < 3)
+        return false;
+    if (m_resyncWindow.size() >= length)
+        m_resyncWindow.erase(m_resyncWindow.begin(), m_resyncWindow.end() - static_cast<long>(length - 1));
+    m_resyncWindow.push_back(byte);
+    if (m_resyncWindow.size() < length)
+        return false;
+    const unsigned short crc = Math::crc16_veza(0xFFFF, m_resyncWindow.data(), length - 2);
+    return crc == m_resyncWindow[length - 2] + 256 * m_resyncWindow[length - 1];
 }
 
 void Megatune::recoveryReset()
@@ -914,6 +1015,9 @@ void Megatune::realtimeCrcError()
         m_state = MT_FINISHED;
         return;
     }
+    // An answer may start inside the damaged record (noise before it): its bytes are where the search
+    // for the next record's end begins.
+    m_resyncWindow.assign(m_rxBuffer + 3, m_rxBuffer + 3 + m_rxDataLength);
     m_rxDataLength = 0;
     // The answers still owed are counted off at the line rate before the line counts as silent.
     awaitAnswer(m_config.rtTimeout, owedRealtimeBytes());

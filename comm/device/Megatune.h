@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class VEZADescriptor;
@@ -100,6 +101,10 @@ public:
     ~Megatune() override;
 
     void request(std::unique_ptr<QuorCommand> command) override;
+    /// Why this link cannot carry `command` as the description gives it, in the words the user is told
+    /// (empty when it can): a page write past the reach of its one-byte offset, a burn the description
+    /// names no command for. Such a command is told not sent (QuorDeviceController::CommandNotSent).
+    wxString whyNotCarried(const QuorCommand& command) const;
     /// Asked for every request before it is queued, whoever hands it here; not owned, null for none.
     void setAdmission(RequestAdmission* admission) { m_admission = admission; }
     void enableRealtime() { m_realtimeEnabled = true; }
@@ -156,6 +161,10 @@ public:
 
 private:
     bool execute(QuorCommand* command);
+    /// Tells the controller `command` was not sent, and why (on the thread that gives it, or the worker's).
+    void tellNotCarried(const QuorCommand& command, const wxString& why);
+    /// The write command of `page` the description names; false for none this link can send.
+    bool writeCode(unsigned page, unsigned char& code) const;
     bool executeReadPage(int page);
     bool executeWritePage(unsigned page, unsigned offset, unsigned char value, bool dropOnLinkLoss = false);
     bool executeBurn(bool dropOnLinkLoss = false);
@@ -170,6 +179,9 @@ private:
     void readPageEmpty();
     void realtimeCrcError();
     void readRecovery(const unsigned char* data, int length);
+    /// True once the last record's length of bytes read (the damaged answer's, then the recovery's) ends in
+    /// its own CRC: an answer ended there, and the stream is in step again.
+    bool recordEndsHere(unsigned char byte);
     void recoveryReset();
     void restartTimer(int ms);
     /// Starts the wait for `bytes` more bytes at the line rate, then `ms` of silence.
@@ -195,6 +207,8 @@ private:
 
     unsigned char m_rxBuffer[DeviceLink::RxBufferSize] = {};
     int m_rxDataLength = 0;
+    // The last record's length of bytes of a damaged answer and what came after it (CRC check only).
+    std::vector<unsigned char> m_resyncWindow;
     int m_expectedRxSize = 0;
     int m_pendingRtRequests = 0;
     // Realtime answers asked for before an expiry and asked again since: each may still come (a late
@@ -252,6 +266,9 @@ private:
     std::vector<std::unique_ptr<QuorCommand>> m_unconfirmed;
     // The current page answer only shows what the ECU holds before kept writes go again.
     bool m_checkingPage = false;
+    // Who was told of a write or a burn this link cannot carry (tellNotCarried), from either thread.
+    std::mutex m_toldLock;
+    std::set<wxString> m_toldNotCarried;
     // Page images read for kept writes, by page id (worker thread).
     std::map<int, std::vector<unsigned char>> m_heldPages;
 };

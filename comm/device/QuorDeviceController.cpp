@@ -1599,6 +1599,9 @@ wxString QuorDeviceController::whyNotCarried(const QuorCommand& command) const
         return LinkStopped;
     if (m_linkMode == 1)
         return m_tfController ? m_tfController->whyNotCarried(command) : wxString(TriggerFrameLinkNotSetUp);
+    // The menu-mode link once connected; before it is, a write waits for whichever link the ECU takes.
+    if (const auto* client = dynamic_cast<const Megatune*>(getClient()))
+        return client->whyNotCarried(command);
     return wxString();
 }
 

@@ -2,8 +2,10 @@
 // in both check modes, the page table, the CRC rule, and the connected client's requests and polls.
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/Megatune.h"
+#include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
+#include "common/GeneralEvent.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/comm_device/DeviceLinkTestSupport.h"
 
@@ -243,6 +245,52 @@ TEST_F(MegatuneClient, WritesGoBeforeThePollAndAreAcknowledgedOnlyAfterTheDevice
     EXPECT_EQ(client.getUnconfirmedCount(), 0);
 }
 
+// What the menu-mode link cannot carry goes nowhere and is told not sent, with the reason, both as it is
+// given and as a write kept from a dropped link comes to the line: a write past the first 256 bytes of a
+// page (its command carries a one-byte offset) and a burn the description names no command for; told once for
+// each road that gives them.
+TEST_F(MegatuneClient, WritesAndBurnsTheLinkCannotCarryAreToldNotSent)
+{
+    m_descriptor->m_burnCommand.clear();
+    std::vector<wxString> told;
+    m_sink.Bind(wxEVT_GENERAL, [&](GeneralEvent& e) {
+        if (e.GetString() == QuorDeviceController::CommandNotSent)
+            told.push_back(e.GetValues()["command"].GetString() + ": " + e.GetValues()["reason"].GetString());
+    });
+    Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+    client.enableRealtime();
+    ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+    worker.run(20);
+    auto far = std::make_unique<WritePageCommand>(1, 300, 0xCD);
+    far->givenBy = "The change of the ECU's pages";
+    auto burn = std::make_unique<BurnCommand>();
+    burn->givenBy = "The burn of the ECU's pages";
+    client.request(std::move(far));
+    // Another byte of the same road (an upload's next write) is not told again.
+    auto farther = std::make_unique<WritePageCommand>(1, 301, 0xCE);
+    farther->givenBy = "The change of the ECU's pages";
+    client.request(std::move(farther));
+    client.request(std::move(burn));
+    std::vector<std::unique_ptr<QuorCommand>> kept;
+    kept.push_back(std::make_unique<WritePageCommand>(2, 256, 0x11));
+    kept.back()->givenBy = "A kept write";
+    client.resendWrites(std::move(kept));
+    worker.run(100);
+    m_sink.drain();
+    const wxString pastReach = " is past the first 256 bytes of a page, which are all the menu-mode link can "
+                               "write (its write command carries a one-byte offset)";
+    EXPECT_EQ(told, (std::vector<wxString>{
+                        "The change of the ECU's pages: byte 300 of page 1" + pastReach,
+                        "The burn of the ECU's pages: the ECU description names no burn command, which the "
+                        "menu-mode link needs to burn",
+                        "A kept write: byte 256 of page 2" + pastReach}));
+    EXPECT_EQ(m_ecu.writesApplied(), 0);
+    EXPECT_EQ(m_ecu.burns(), 0);
+    EXPECT_EQ(m_sink.count(ACK), 0);
+    EXPECT_EQ(client.getUnconfirmedCount(), 0);
+    EXPECT_FALSE(client.isFinished());
+}
+
 TEST_F(MegatuneClient, KeptWritesAreCheckedAgainstThePagesAndEachIsAcknowledgedOnce)
 {
     struct Write
@@ -472,7 +520,8 @@ INSTANTIATE_TEST_SUITE_P(Link, LateAnswers,
                          [](const ::testing::TestParamInfo<LateCase>& info) { return info.param.name; });
 
 /// Noise on the line after a poll's answer was lost, with the polls of the moment: only the one that
-/// confirms a write (an upload's), or realtime polls at a minimum interval (one answer owed at a time).
+/// confirms a write (an upload's), or realtime polls at a minimum interval (one answer owed at a time);
+/// or noise between two records of the realtime stream with no minimum interval (two answers owed).
 struct NoiseCase
 {
     const char* name;
@@ -480,6 +529,10 @@ struct NoiseCase
     /// The noise comes once the poll asked again after the time-out was answered, only the answer given up
     /// still owed; else before the time-out.
     bool askedAgain;
+    /// How many noise bytes: one, a few, or most of a record's length and more.
+    int length = 6;
+    /// Between the records of a flowing stream, no answer lost before.
+    bool stream = false;
 };
 
 class NoiseBetweenAnswers : public MegatuneClient, public ::testing::WithParamInterface<NoiseCase>
@@ -493,7 +546,51 @@ protected:
 TEST_P(NoiseBetweenAnswers, CostTheLinkAtMostOneReadTimeOut)
 {
     const NoiseCase c = GetParam();
-    const Bytes noise = {0x00, 0x00, 0xF2, 0x00, 0x00, 0x05};
+    Bytes noise = {0x00, 0x00, 0xF2, 0x00, 0x00, 0x05};
+    for (unsigned seed = 7; noise.size() < static_cast<size_t>(c.length);)
+    {
+        seed = seed * 1103515245u + 12345u;
+        noise.push_back(static_cast<unsigned char>(seed >> 16));
+    }
+    noise.resize(static_cast<size_t>(c.length));
+    if (c.stream)
+    {
+        Megatune client(&m_listener, &m_sink, m_config, m_descriptor.get());
+        client.enableRealtime();
+        ScriptedWorker worker(client, simDevice(m_ecu), &m_clock);
+        ASSERT_FALSE(worker.run(100));
+        const int records = m_sink.count(READ_SENSORS);
+        ASSERT_GT(records, 10);
+        const int servedBefore = m_ecu.realtimeServed();
+        // Behind the answers on their way, before the answer to the next poll.
+        worker.inject(noise);
+        int64_t lastRecord = m_clock.now();
+        int64_t longestGap = 0;
+        bool finished = false;
+        for (int pass = 0; pass < 500 && !finished; ++pass)
+        {
+            const int before = m_sink.count(READ_SENSORS);
+            finished = worker.run(1);
+            if (m_sink.count(READ_SENSORS) > before)
+            {
+                longestGap = std::max(longestGap, m_clock.now() - lastRecord);
+                lastRecord = m_clock.now();
+            }
+        }
+        ASSERT_FALSE(finished) << "the noise ended the link";
+        // The record the noise ran into is lost, and the link is back in step at the end of the answer
+        // it held: no answer given up, no CRC error after the first, records again within a time-out.
+        // Noise longer than a record counts for an answer as well, so one poll goes early and the record
+        // of its answer is read across two once more.
+        EXPECT_EQ(m_sink.count(RT_CRC_ERROR), c.length < m_config.realtimeLength ? 1 : 2);
+        EXPECT_EQ(m_sink.count(TIMEOUT), 0);
+        EXPECT_LE(longestGap, m_config.rtTimeout) << "no record for " << longestGap << " ms";
+        const int served = m_ecu.realtimeServed() - servedBefore;
+        const int read = m_sink.count(READ_SENSORS) - records;
+        EXPECT_GT(read, 100);
+        EXPECT_LE(served - read, 2 + 2) << "served " << served << ", read " << read;
+        return;
+    }
     const Bytes poll = bytesOf(m_config.realtimeCommand.ToStdString());
     if (c.realtime)
         m_config.rtDelay = 20;
@@ -567,7 +664,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoiseCase{"InPlaceOfTheAnswerToAWritesConfirmingPoll", false, false},
                       NoiseCase{"InPlaceOfARealtimeRecord", true, false},
                       NoiseCase{"BeforeAPageReadWhileAnAnswerGivenUpIsOwed", false, true},
-                      NoiseCase{"BetweenRecordsWhileAnAnswerGivenUpIsOwed", true, true}),
+                      NoiseCase{"BetweenRecordsWhileAnAnswerGivenUpIsOwed", true, true},
+                      NoiseCase{"FortyBytesBetweenTheRecordsOfTheStream", true, false, 40, true},
+                      NoiseCase{"FiftyNineBytesBetweenTheRecordsOfTheStream", true, false, 59, true},
+                      NoiseCase{"SeventyThreeBytesBetweenTheRecordsOfTheStream", true, false, 73, true},
+                      NoiseCase{"OneHundredAndFiftyBytesBetweenTheRecordsOfTheStream", true, false, 150,
+                                true}),
     [](const ::testing::TestParamInfo<NoiseCase>& info) { return info.param.name; });
 
 TEST_F(MegatuneClient, AnAnswerWaitingAsTheTimerRunsOutIsNoTimeOut)

@@ -443,6 +443,11 @@ void SimK7Ecu::realtime(std::vector<unsigned char>& out)
         m_stallAt = static_cast<long>(out.size()) + std::min(stallAfter, static_cast<int>(record.size()) - 1);
         m_stallMs = m_faults.stallMs;
     }
+    for (int noise = m_faults.noiseBeforeRecord.exchange(0); noise > 0; --noise)
+    {
+        m_noiseSeed = m_noiseSeed * 1103515245u + 12345u;
+        out.push_back(static_cast<unsigned char>((m_noiseSeed >> 16) & 0xFF));
+    }
     out.insert(out.end(), record.begin(), record.end());
     ++m_realtimeServed;
 }

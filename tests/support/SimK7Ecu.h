@@ -62,7 +62,10 @@ public:
         std::atomic<bool> splitReads{false}; ///< answers trickle out a few bytes at a time
         std::atomic<int> dropBytes{0};       ///< the next N answers lose one byte each
         std::atomic<bool> noise{false};      ///< random bytes on the line every few milliseconds
-        std::atomic<bool> silent{false};     ///< nothing is answered
+        /// The next realtime record goes on the line behind this many random bytes, as a burst a line picks
+        /// up between two answers (0: none).
+        std::atomic<int> noiseBeforeRecord{0};
+        std::atomic<bool> silent{false}; ///< nothing is answered
         /// The next N requests for an ECU detail (serial number, signature, ...) in trigger-frame mode go
         /// unanswered, a request the host sends again counted again: as an ECU found at a line it does not
         /// hear well.

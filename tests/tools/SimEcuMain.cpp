@@ -35,6 +35,8 @@
 // so that the ECU holds what a window cannot show (every bit set, bits no choice names, values between
 // the digits shown); "--watch-byte PAGE OFFSET" prints that byte's RAM and flash at the start and at every
 // change, to see what a window's Send or Burn did to it.
+// "--noise N" puts N random bytes on the line before a realtime record every 3 seconds, as bursts a line
+// picks up between two answers.
 // "--counts PATH" keeps in PATH what the ECU served and what its line carried, renewed about every 50 ms:
 // for a watcher outside (the first dashboard's benchmark) that cannot see into the line.
 #include "tests/support/SampleEcu.h"
@@ -108,6 +110,7 @@ int main(int argc, char** argv)
         int value;
     };
     std::vector<PageByte> setBytes, watchedBytes;
+    int noiseBytes = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -134,6 +137,7 @@ int main(int argc, char** argv)
                 "                         byte V (0x.. for hexadecimal) at OFF; may be repeated\n"
                 "  --watch-byte PAGE OFF  prints that byte of 1.2.23's page PAGE, RAM and flash, at the\n"
                 "                         start and at every change; may be repeated\n"
+                "  --noise N              N random bytes on the line before a realtime record every 3 s\n"
                 "  --counts PATH          keeps in PATH the realtime records served and the frame ends\n"
                 "                         and bytes the line brought and took, renewed every 50 ms\n"
                 "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
@@ -157,6 +161,8 @@ int main(int argc, char** argv)
             watchedBytes.push_back({std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), -1});
             i += 2;
         }
+        else if (arg == "--noise" && i + 1 < argc)
+            noiseBytes = std::max(0, std::atoi(argv[++i]));
         else if (arg == "--counts" && i + 1 < argc)
             countsPath = argv[++i];
         else if (arg == "--link" && i + 1 < argc)
@@ -294,9 +300,15 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     };
+    auto nextNoise = start + std::chrono::seconds(3);
     while (!stopRequested)
     {
         showWatched();
+        if (noiseBytes > 0 && std::chrono::steady_clock::now() >= nextNoise)
+        {
+            nextNoise += std::chrono::seconds(3);
+            ecu.faults().noiseBeforeRecord = noiseBytes;
+        }
         if (ecu.lateEepromWriteAnswers() != lateAnswersShown)
         {
             lateAnswersShown = ecu.lateEepromWriteAnswers();
