@@ -90,11 +90,17 @@ void SDCardControllerManMode::begin(Operation operation)
 {
     m_pending = operation;
     m_blocksAtBegin = m_ledger->blocksAnswered();
+    m_logBlocksAtBegin = m_ledger->logBlocks();
 }
 
 unsigned SDCardControllerManMode::blocksRead() const
 {
     return m_ledger->blocksAnswered() - m_blocksAtBegin;
+}
+
+unsigned SDCardControllerManMode::downloadedBlocks() const
+{
+    return m_ledger->logBlocks() - m_logBlocksAtBegin;
 }
 
 unsigned SDCardControllerManMode::downloadBlocks() const

@@ -63,7 +63,7 @@ public:
     void abandon() override;
     unsigned blocksRead() const override;
     unsigned downloadBlocks() const override;
-    unsigned downloadedBlocks() const override { return blocksRead(); }
+    unsigned downloadedBlocks() const override;
 
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnBaudrateChanged(unsigned int baudRate) override;
@@ -98,6 +98,8 @@ private:
     std::shared_ptr<SDCardLineLedger> m_ledger;
     /// The ledger's blocks as the running operation began.
     unsigned m_blocksAtBegin = 0;
+    /// The ledger's kept sectors of downloaded logs as the running operation began.
+    unsigned m_logBlocksAtBegin = 0;
     /// The running download's sectors in all, as its client reads them; 0 when its log names no end.
     unsigned m_downloadBlocks = 0;
     /// The link's own: the card's commands name their ECU on the request road.
