@@ -13,6 +13,7 @@
 #include "comm/link/CommunicationBase.h"
 #include "comm/packets/TriggerFrame.h"
 #include "sdcard/ui/SDCardDialog.h"
+#include "sdcard/ui/SDCardDirector.h"
 #include "sdcard/ui/SDCardPanels.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mainframetest;
@@ -317,6 +319,56 @@ TEST_P(SdCardWindowLink, TheLinkAfterTheWindowsCloseRunsAsAfterAPlainConnect)
     const int after = recordsOverASpan();
     EXPECT_GE(after * 4, usual * 3) << after << " records over " << CountSpanMs << " ms after the close, "
                                     << usual << " after the plain connect";
+}
+
+// The card's Stop from the menu ends and gives the link back; the cable pulled then, while the link finds its
+// ECU again, and plugged again is taken as a plain pull is: no "Cannot Open Port!" for the port the card's
+// commands had open, and the same unit back on line and streaming.
+TEST_P(SdCardWindowLink, AReplugAfterTheCardsStopIsTakenAsAPlainPull)
+{
+    MainFrame* frame = startStreaming();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    auto notices = std::make_shared<std::vector<wxString>>();
+    DeviceEventServices services = DeviceEventServices::get();
+    services.notify = [notices](const wxString&, const wxString& html, bool, int) {
+        notices->push_back(html);
+    };
+    DeviceEventServices::Scope noticing(services);
+    std::vector<wxString> cardNotices;
+    struct CardNotices
+    {
+        explicit CardNotices(std::vector<wxString>& kept)
+            : previous(std::exchange(SDCardDirector::notice(), [&kept](const wxString&, const wxString& text,
+                                                                       unsigned) { kept.push_back(text); }))
+        {
+        }
+        ~CardNotices() { SDCardDirector::notice() = previous; }
+        std::function<void(const wxString&, const wxString&, unsigned)> previous;
+    } recording(cardNotices);
+
+    wxCommandEvent stop(wxEVT_MENU, idMenuMMCLogStop);
+    frame->GetEventHandler()->ProcessEvent(stop);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !cardNotices.empty(); }, 60000)) << "the Stop did not end";
+    EXPECT_EQ(cardNotices.front(), "SDCard - Logging stopped");
+    // Plugged again as soon as the link has heard of the pull: a port that stays missing past the link's
+    // retry is told, after any pull.
+    const unsigned ends = device->linkEnds();
+    replug(nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return device->linkEnds() != ends; }, 30000))
+        << "the pull was not heard";
+    plug(SimK7Ecu::SerialText);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return controller->isK7Online() && device->unitOnTheLine() == wxString(SimK7Ecu::SerialText); },
+        60000))
+        << "the link did not come back";
+    EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data after the replug";
+    for (const wxString& line : presenter.lines)
+        EXPECT_FALSE(line.Contains("Cannot Open Port!")) << line;
+    for (const wxString& notice : *notices)
+        EXPECT_FALSE(notice.Contains("Cannot Open Port!")) << notice;
+    for (const wxString& box : boxes.texts)
+        EXPECT_FALSE(box.Contains("Cannot Open Port!")) << box;
 }
 
 INSTANTIATE_TEST_SUITE_P(SdCard, SdCardWindowLink, ::testing::ValuesIn(CardLinkCases), caseName);
