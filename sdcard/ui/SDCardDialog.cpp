@@ -606,7 +606,8 @@ void SDCardDialog::takeLink()
 
 void SDCardDialog::lendBack()
 {
-    if (m_onImage || !m_deviceController || !m_command.empty())
+    // Given back for good once the window closes (an error that closes it among its events).
+    if (m_linkGivenBack || m_onImage || !m_deviceController || !m_command.empty())
         return;
     // The trigger-frame link polls its realtime data again, at the card's rate until the window closes: a
     // pull is seen as on a plain link. The menu's link stays stopped with the ECU in the card's menu for the
