@@ -301,6 +301,7 @@ void QuorDeviceController::start(int flags)
     m_flags = flags;
     beginFreshRuns();
     m_reportPortError = true;
+    m_resumeSearch = false;
     m_isFirstDetection = true;
     m_isWorking = true;
     m_awaitingModbusAnswer = false;
@@ -554,6 +555,7 @@ void QuorDeviceController::resume(int)
     setUnknownDevice();
     m_isWorking = true;
     m_reportPortError = true;
+    m_resumeSearch = true;
     m_fsm->resume(false);
     initCommunication();
     registerScanner(nullptr, m_commBase ? static_cast<unsigned>(m_commBase->getBaudRate()) : 0);
@@ -583,6 +585,7 @@ void QuorDeviceController::resumeBaudrate()
 
 void QuorDeviceController::deviceResumed()
 {
+    m_resumeSearch = false;
     // The link goes on in the mode the resume found the ECU in or brought it into. The kind of the link
     // before is no guide: a link lost while it was being found again (a pulled cable, a port error) has
     // forgotten it, and a MegaTune-style client sent to an ECU that answers in frames reads nothing and
@@ -1340,9 +1343,10 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
     case CommunicationEvent::PORT_CLOSED: {
         ++m_linkEnds;
         // A resume that reads the pages before it is told was on line for the window as the lend began. A
-        // link stopped for an operation that holds the port itself (a menu-mode recording) lost the port
-        // that operation had open, which is no port that cannot be opened.
-        lineLost(isConnected() || m_fsm->isReadingPages(), m_isWorking);
+        // link stopped for an operation that holds the port itself (a menu-mode recording, a card command)
+        // lost the port that operation had open, and so did the resume that finds the ECU after it: neither
+        // is a port that cannot be opened.
+        lineLost(isConnected() || m_fsm->isReadingPages(), m_isWorking && !m_resumeSearch);
         if (m_eventHandler)
             m_eventHandler->AddPendingEvent(event);
         break;
@@ -1367,6 +1371,8 @@ void QuorDeviceController::lineLost(bool wasConnected, bool portUnopened)
         m_tfController->awaitIdentity();
     dropCommandsOfEndedLink();
     unitGone();
+    // The link's own search follows, on its retry timer.
+    m_resumeSearch = false;
     m_fsm->reset();
     disconnectInput();
     m_linkMode = 0;

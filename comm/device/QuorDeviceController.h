@@ -410,6 +410,9 @@ private:
     std::atomic<bool> m_isWorking{false};
     bool m_restartOnPortError = true;
     bool m_reportPortError = true;
+    /// The link is being found again after an operation that held the port (a resume): its port was open
+    /// a moment ago, and a line that goes now is a lost one, no port that cannot be opened.
+    bool m_resumeSearch = false;
     wxTimer m_startTimer;
     int m_startTimerInterval = 1000;
     /// The state machine's epoch the waiting search was asked for under (GUI thread). A resume, lend or new

@@ -21,7 +21,8 @@ public:
     virtual void getStatus() = 0;
     virtual bool isBusy() = 0;
     virtual void reenableRealtime() = 0;
-    virtual void resume() = 0;
+    /// Back to the link's own rate `rate` after card work (0: the settings' rate of normal communication).
+    virtual void resume(int rate = 0) = 0;
     virtual void OnSDCardEvent(SDCardEvent& event) = 0;
     /// Ends the running operation without a further request or event, for its owner that tells the end
     /// itself (the link went); an answer that comes after it is not taken.

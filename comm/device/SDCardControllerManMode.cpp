@@ -73,6 +73,10 @@ CommunicationControllerClient* SDCardControllerManMode::clientFor(int operation)
         std::lock_guard<std::mutex> guard(m_fileLock);
         return onLine(new SDCardFileDownloader(m_file, this, 60));
     }
+    case OP_SUMMARY: {
+        std::lock_guard<std::mutex> guard(m_fileLock);
+        return onLine(new SDCardFileSummary(m_file, this));
+    }
     case OP_START_LOG:
         return onLine(new SDCardK7Logger(SD_LOG_START, this));
     case OP_STOP_LOG:
@@ -90,11 +94,17 @@ void SDCardControllerManMode::begin(Operation operation)
 {
     m_pending = operation;
     m_blocksAtBegin = m_ledger->blocksAnswered();
+    m_logBlocksAtBegin = m_ledger->logBlocks();
 }
 
 unsigned SDCardControllerManMode::blocksRead() const
 {
     return m_ledger->blocksAnswered() - m_blocksAtBegin;
+}
+
+unsigned SDCardControllerManMode::downloadedBlocks() const
+{
+    return m_ledger->logBlocks() - m_logBlocksAtBegin;
 }
 
 unsigned SDCardControllerManMode::downloadBlocks() const
@@ -149,7 +159,24 @@ void SDCardControllerManMode::download(const MMCFilesDesc& file)
 void SDCardControllerManMode::createSummary(const MMCFilesDesc& file)
 {
     begin(OP_SUMMARY);
-    m_link.run(onLine(new SDCardFileSummary(file, this)), false);
+    // The card's window gives the link back between its operations: the ECU may have left Man mode and
+    // the card's rate since the search.
+    const bool rateRight = portAtCardRate();
+    if (rateRight && m_controller->isManMode())
+    {
+        m_link.run(onLine(new SDCardFileSummary(file, this)), false);
+    }
+    else
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_fileLock);
+            m_file = file;
+        }
+        if (rateRight)
+            switchToManMode();
+        else
+            changeBaudRate();
+    }
     m_link.start();
 }
 
@@ -209,7 +236,7 @@ void SDCardControllerManMode::OnBaudrateChanged(unsigned int baudRate)
     if (m_controller->isManMode())
     {
         const int operation = m_pending;
-        if (operation == OP_SEARCH || operation == OP_DOWNLOAD)
+        if (operation == OP_SEARCH || operation == OP_DOWNLOAD || operation == OP_SUMMARY)
             m_link.run(clientFor(operation), false);
     }
     else

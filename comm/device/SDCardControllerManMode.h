@@ -46,7 +46,8 @@ public:
 
     void search() override;
     void download(const MMCFilesDesc& file) override;
-    /// Runs the summary client at once, whatever the mode and baud rate.
+    /// Brings the link to the card's rate and the ECU into Man mode as a download does, then runs the
+    /// summary's client.
     void createSummary(const MMCFilesDesc& file) override;
     void abort() override;
     void startLog() override { runLogger(OP_START_LOG); }
@@ -56,14 +57,14 @@ public:
     void getStatus() override {}
     bool isBusy() override { return false; }
     void reenableRealtime() override {}
-    void resume() override {}
+    void resume(int = 0) override {}
     void OnSDCardEvent(SDCardEvent& event) override;
     /// The client on the link stops where it is (told by no event the owner takes), and the card takes
     /// an operation again.
     void abandon() override;
     unsigned blocksRead() const override;
     unsigned downloadBlocks() const override;
-    unsigned downloadedBlocks() const override { return blocksRead(); }
+    unsigned downloadedBlocks() const override;
 
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnBaudrateChanged(unsigned int baudRate) override;
@@ -79,8 +80,8 @@ private:
     void switchToManMode();
     void changeBaudRate();
     void runLogger(Operation operation);
-    /// The client a mode switch leads to (the download takes the stored file); null for none and for
-    /// the summary, which never waits for a switch.
+    /// The client a mode switch leads to (the download and the summary take the stored file); null for
+    /// none.
     CommunicationControllerClient* clientFor(int operation);
     void postFailure(unsigned type);
     /// Gives the client the line's ledger, so that it never takes the rest of an answer to the client
@@ -98,6 +99,8 @@ private:
     std::shared_ptr<SDCardLineLedger> m_ledger;
     /// The ledger's blocks as the running operation began.
     unsigned m_blocksAtBegin = 0;
+    /// The ledger's kept sectors of downloaded logs as the running operation began.
+    unsigned m_logBlocksAtBegin = 0;
     /// The running download's sectors in all, as its client reads them; 0 when its log names no end.
     unsigned m_downloadBlocks = 0;
     /// The link's own: the card's commands name their ECU on the request road.

@@ -137,11 +137,11 @@ void SDCardControllerTF::reenableRealtime()
         m_triggerFrameController->enableRealtime();
 }
 
-void SDCardControllerTF::resume()
+void SDCardControllerTF::resume(int rate)
 {
     m_resumed = true;
     if (m_triggerFrameController)
-        m_triggerFrameController->changeBaudrate(getControllerBaudrate(), this);
+        m_triggerFrameController->changeBaudrate(rate > 0 ? rate : getControllerBaudrate(), this);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -606,6 +606,8 @@ void SDCardControllerTF::download(const MMCFilesDesc& file)
         m_endBlock >= m_currentBlock ? static_cast<size_t>(m_endBlock - m_currentBlock) + 1 : 0;
     m_buffer = std::make_unique<std::vector<unsigned char>>();
     m_buffer->reserve(std::min<size_t>(blocks * SDCardFile::SectorSize, SDCardFile::MaxLogBytes));
+    // The link's realtime polling, back while the card's window waited for the user, stops for the blocks.
+    m_triggerFrameController->disableRealtime();
     m_triggerFrameController->StopSDLogging();
 }
 

@@ -93,7 +93,7 @@ public:
     void getStatus() override;
     bool isBusy() override { return m_state != IDLE; }
     void reenableRealtime() override;
-    void resume() override;
+    void resume(int rate = 0) override;
     void OnSDCardEvent(SDCardEvent&) override {}
 
     void OnTriggerFrameSDCardEvent(TriggerFrameSDCardEvent& event);

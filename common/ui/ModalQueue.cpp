@@ -33,6 +33,8 @@ struct QueueState
     // The open modal dialogs, the one on top last. A dialog another hook kept from showing was entered
     // but is never left: it is not modal, and it goes from the list once it is asked for (openCount).
     std::vector<wxWeakRef<wxDialog>> dialogs;
+    // The dialogs that let what waits come over them (LetThrough), open or not.
+    std::vector<wxWeakRef<wxDialog>> lettingThrough;
     // Weak: a handler may destroy its own window before it raises something.
     wxWeakRef<wxWindow> origin;
     std::deque<std::function<void()>> waiting;
@@ -106,6 +108,18 @@ void restoreRefusedMarks()
                     restoreRefusedMarks(bar->GetMenu(i));
 }
 
+/// The open modal dialogs that what waits waits for: all but those on top that let it through. One opened
+/// over them (a box that came) is waited for, and so is everything under it.
+size_t holdingCount()
+{
+    size_t holding = openCount();
+    const std::vector<wxWeakRef<wxDialog>>& through = state().lettingThrough;
+    const std::vector<wxWeakRef<wxDialog>>& dialogs = state().dialogs;
+    while (holding > 0 && std::find(through.begin(), through.end(), dialogs[holding - 1]) != through.end())
+        --holding;
+    return holding;
+}
+
 void drain();
 
 void postDrain()
@@ -131,7 +145,7 @@ void drain()
         ~Draining() { state().draining = false; }
     } guard;
     // A box that is shown opens a dialog: the next one waits for its close, which posts the drain again.
-    while (openCount() == 0 && !s.waiting.empty())
+    while (holdingCount() == 0 && !s.waiting.empty())
     {
         std::function<void()> show = std::move(s.waiting.front());
         s.waiting.pop_front();
@@ -232,7 +246,7 @@ protected:
                                      [dialog](const wxWeakRef<wxDialog>& d) { return d.get() == dialog; });
         if (at != s.dialogs.rend())
             s.dialogs.erase(std::next(at).base());
-        if (openCount() == 0)
+        if (holdingCount() == 0)
             postDrain();
     }
 };
@@ -272,20 +286,33 @@ bool ModalQueue::IsBusy()
 void ModalQueue::WhenFree(std::function<void()> show)
 {
     QueueState& s = state();
-    if (openCount() == 0 && s.waiting.empty())
+    if (holdingCount() == 0 && s.waiting.empty())
     {
         show();
         return;
     }
     s.waiting.push_back(std::move(show));
-    if (openCount() == 0)
+    if (holdingCount() == 0)
         postDrain();
 }
 
 void ModalQueue::Later(std::function<void()> show)
 {
     state().waiting.push_back(std::move(show));
-    if (openCount() == 0)
+    if (holdingCount() == 0)
+        postDrain();
+}
+
+void ModalQueue::LetThrough(wxDialog* dialog, bool open)
+{
+    std::vector<wxWeakRef<wxDialog>>& through = state().lettingThrough;
+    through.erase(std::remove_if(through.begin(), through.end(),
+                                 [dialog](const wxWeakRef<wxDialog>& d) { return !d || d.get() == dialog; }),
+                  through.end());
+    if (!open || !dialog)
+        return;
+    through.push_back(dialog);
+    if (holdingCount() == 0)
         postDrain();
 }
 

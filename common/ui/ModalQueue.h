@@ -16,6 +16,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+class wxDialog;
 class wxEvtHandler;
 class wxWindow;
 
@@ -40,6 +41,11 @@ public:
     /// a box of any other origin (or of none) waits as with WhenFree and gets the owner OwnerFor gives for
     /// `origin` when its turn comes.
     static void WhenFree(wxWindow* origin, std::function<void(wxWindow* parent)> show);
+    /// Whether the modal dialog `dialog` lets what waits come over it (`open`), as over a program with no
+    /// dialog open: a window that holds nothing the waiting boxes and questions wait for (the SD card window
+    /// between its operations, the link back with the program) keeps none of them, a new ECU's naming
+    /// among them, until it is closed. Dialogs opened over it wait for their answer as always.
+    static void LetThrough(wxDialog* dialog, bool open);
     /// The boxes and questions waiting for their turn.
     static size_t Waiting();
     /// The modal dialog on top, null when none is open.

@@ -138,6 +138,7 @@ void SDCardDialog::beginOperation(const char* command)
 {
     if (!m_sdController || !m_deviceController)
         return;
+    takeLink();
     m_command = command;
     m_endTold = false;
     m_linkEndsAtBegin = m_deviceController->linkEnds();
@@ -213,10 +214,10 @@ void SDCardDialog::endNotFinished(const wxString& why)
     // what it still posts for this operation is not told a second time.
     if (card)
         card->abandon();
-    // The realtime polling its reads stopped goes on now: the unit the link finds next streams at once, as
-    // the same unit back does, instead of waiting for this window to close. A new search stops it again.
-    if (m_triggerFrameMode && m_realtimeWasEnabled && m_sdController)
-        m_sdController->reenableRealtime();
+    // A menu link that went looks for its ECU by itself: the unit it finds next is the program's, named and
+    // streaming while this window stays open, and no close of the window starts the link again.
+    if (!m_triggerFrameMode && m_deviceController && m_deviceController->linkEnds() != m_linkEndsAtBegin)
+        m_linkHeld = false;
     if (command == SearchName)
     {
         m_searchPanel->setState(2, -41);
@@ -226,7 +227,12 @@ void SDCardDialog::endNotFinished(const wxString& why)
     else
         resetProgress();
     m_activity = 3;
-    OperationEnd::tell(command, told, wxString());
+    // Told over this window at once, not once it is closed: the end is the window's own.
+    {
+        ModalQueue::RaisedBy raised(this);
+        OperationEnd::tell(command, told, wxString());
+    }
+    lendBack();
 }
 
 void SDCardDialog::createLiveController()
@@ -245,6 +251,7 @@ void SDCardDialog::createLiveController()
     // The card's text menu serves every mode the link can switch from; the controller brings the ECU
     // into it.
     m_deviceController->stop(1);
+    m_linkHeld = true;
     m_sdController = std::make_unique<SDCardControllerManMode>(m_deviceController, this);
 }
 
@@ -318,7 +325,7 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
             const wxString why = whyLinkCannotGoOn();
             endNotFinished(why.empty() ? wxString("the ECU did not answer") : why);
             if (m_sdController)
-                m_sdController->resume();
+                m_sdController->resume(static_cast<int>(m_restoreBaudRate));
             break;
         }
         endOperation();
@@ -342,7 +349,7 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
                          : event.GetVariant().GetString(),
                      "Error", wxOK | wxICON_ERROR);
         if (event.GetType() == SDCardEvent::TIMEOUT && m_sdController)
-            m_sdController->resume();
+            m_sdController->resume(static_cast<int>(m_restoreBaudRate));
         if (m_activity == 1 || m_activity == 2)
         {
             resetProgress();
@@ -403,6 +410,9 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
     default:
         break;
     }
+    // An operation that ended, however it ended, gives the link back until the next one takes it.
+    if (m_command.empty() && !m_endTold)
+        lendBack();
 }
 
 void SDCardDialog::OnSaveSelected(wxCommandEvent&)
@@ -566,6 +576,7 @@ void SDCardDialog::OnRescanButton(wxCommandEvent&)
     {
         // The card's menu keeps the link: the search starts afresh on it, after what ran before.
         m_deviceController->stop(1);
+        m_linkHeld = true;
         beginOperation(SearchName);
         m_sdController->search();
         return;
@@ -584,17 +595,41 @@ void SDCardDialog::OnCancelButton(wxCommandEvent&)
         m_sdController->abort();
 }
 
+void SDCardDialog::takeLink()
+{
+    ModalQueue::LetThrough(this, false);
+    if (m_triggerFrameMode || m_linkHeld || !m_deviceController)
+        return;
+    m_deviceController->stop(1);
+    m_linkHeld = true;
+}
+
+void SDCardDialog::lendBack()
+{
+    // Given back for good once the window closes (an error that closes it among its events).
+    if (m_linkGivenBack || m_onImage || !m_deviceController || !m_command.empty())
+        return;
+    // The trigger-frame link polls its realtime data again, at the card's rate until the window closes: a
+    // pull is seen as on a plain link. The menu's link stays stopped with the ECU in the card's menu for the
+    // next operation, unless a cut gave it to the program.
+    if (m_triggerFrameMode && m_realtimeWasEnabled && m_sdController)
+        m_sdController->reenableRealtime();
+    ModalQueue::LetThrough(this, true);
+}
+
 void SDCardDialog::giveBackLink()
 {
     if (m_linkGivenBack || m_onImage || !m_deviceController)
         return;
     m_linkGivenBack = true;
+    ModalQueue::LetThrough(this, false);
     if (m_triggerFrameMode)
     {
-        // Back to the link's own rate, and realtime polling as it was.
+        // Back to the rate the link had as the window opened (not the settings' rate of a first connection,
+        // which the link may have left for its preferred one), and realtime polling as it was.
         if (m_sdController)
         {
-            m_sdController->resume();
+            m_sdController->resume(static_cast<int>(m_restoreBaudRate));
             if (m_realtimeWasEnabled)
                 m_sdController->reenableRealtime();
             m_sdController->setEventHandler(nullptr);
@@ -603,6 +638,11 @@ void SDCardDialog::giveBackLink()
     }
     if (m_sdController)
         m_sdController->setEventHandler(nullptr);
+    // A link a cut gave the program, or one lent back between operations, runs already: started again, it
+    // would go offline a while and be told reconnected a second time.
+    if (!m_linkHeld)
+        return;
+    m_linkHeld = false;
     if (m_restoreBaudRate > 0)
         m_deviceController->changeBaudRate(m_restoreBaudRate);
     m_deviceController->resume(0);

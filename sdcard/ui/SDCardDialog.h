@@ -74,6 +74,16 @@ private:
     void downloadFinished(SDCardEvent& event);
     void startSummary(int position);
     void postToSelf(unsigned int type, int value = -1);
+    /// Before an operation over the link: the menu's link is stopped for the card (the trigger-frame link
+    /// stays up, the card's requests stopping its realtime polling), and what waits for the program's
+    /// dialogs waits for this one too.
+    void takeLink();
+    /// Between operations: the trigger-frame link polls its realtime data again (at the card's rate until
+    /// the window closes), so that a pull is seen; a menu link a cut gave to the program stays the
+    /// program's; and what waited for the program's dialogs (a new unit's naming among them) comes over the
+    /// window.
+    void lendBack();
+    /// On the window's close: the link as the window found it, its rate too.
     void giveBackLink();
     void fitToContents();
     /// Detaches the card controller and destroys it (it ends what it runs on the link first).
@@ -115,6 +125,8 @@ private:
     wxStopWatch m_progressWatch;
     unsigned int m_restoreBaudRate = 0;
     bool m_linkGivenBack = false;
+    /// The menu's link is stopped for the card: no cut and no lend back has given it to the program since.
+    bool m_linkHeld = false;
     wxTimer m_linkWatch;
     /// The running card operation's name; empty when none runs over the link.
     wxString m_command;

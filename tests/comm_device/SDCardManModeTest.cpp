@@ -187,11 +187,23 @@ TEST(SDCardManMode, SummaryAndLoggingCommands)
     FakeController device(19200, ECUInfo::MODE_MEGATUNE);
     SDCardControllerManMode controller(&device, nullptr);
 
-    // The summary never waits for a rate change or a mode switch.
+    // Away from the card's rate and Man mode (a cut gave the link back since the search, and another unit
+    // answers) the summary brings the link there first, as a download does, and keeps its log across the
+    // switches; there, it starts at once.
     controller.createSummary(fileNumbered(3));
+    ASSERT_NE(device.client<BaudRateSelector>(), nullptr);
+    controller.OnBaudrateChanged(115200);
+    ASSERT_NE(device.client<DeviceModeSelector>(), nullptr);
+    controller.OnDeviceModeSelected(ECUInfo::MODE_MAN);
     auto* summary = device.client<SDCardFileSummary>();
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->getFile().m_spare, 3);
+    device.m_port.m_rate = 115200;
+    device.SetDeviceMode(ECUInfo::MODE_MAN);
+    controller.createSummary(fileNumbered(4));
+    summary = device.client<SDCardFileSummary>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->getFile().m_spare, 4);
 
     struct Case
     {

@@ -67,6 +67,9 @@ struct CutCase
     bool partWay;
     /// The card is read through the menu of a firmware without trigger frames.
     bool menu = false;
+    /// The line goes while the answer to the first request comes, after more sectors than the log has
+    /// (the menu is asked for 60 at once).
+    bool inTheAnswer = false;
 };
 
 class Boxes : public ErrorPresenterIF
@@ -244,7 +247,7 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
                 panel->setChecked(i, true);
         else
             panel->m_fileList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        if (!row.partWay)
+        if (!row.partWay && !row.inTheAnswer)
             m_ecu.faults().frozen = true;
         before = row.partWay ? blockReads() : cardRequests();
         press(row.read == Read::Save ? SDP_SAVE : SDP_SUMMARY);
@@ -255,6 +258,12 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return (row.partWay ? blockReads() : cardRequests()) >= before + taken; }, 60000))
         << "the card was not read";
+    if (row.inTheAnswer)
+    {
+        const long sent = m_ecu.bytesSent();
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.bytesSent() > sent + 40 * 520; }, 60000))
+            << "the card's answer did not come";
+    }
     // What the menu answers the second log's request with is not finished when the line goes.
     if (row.menu)
         m_ecu.faults().frozen = true;
@@ -297,8 +306,22 @@ TEST_P(CardCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     const wxString ending =
         row.read != Read::Save ? wxString(row.partWay ? " blocks" : " before the first block was read") + kept
         : row.partWay          ? wxString(" blocks of log 2 of 2; 1 log was saved")
+        : row.inTheAnswer      ? wxString(" of 30 blocks of log 1 of 2; nothing was saved")
                                : wxString(" after 0 of 30 blocks of log 1 of 2; nothing was saved");
     EXPECT_TRUE(told.EndsWith(ending)) << told;
+    if (row.read == Read::Save)
+    {
+        // The count is of the log cut short: the blocks done of its blocks, never more. A request of the
+        // menu's answers sectors past the log's end, which are none of its blocks.
+        unsigned long done = 0;
+        unsigned long inAll = 0;
+        const wxString after = told.Mid(told.Find(" after ") + 7);
+        ASSERT_TRUE(after.BeforeFirst(' ').ToULong(&done)) << told;
+        ASSERT_TRUE(after.AfterFirst(' ').StartsWith("of ")) << told;
+        ASSERT_TRUE(after.AfterFirst(' ').Mid(3).BeforeFirst(' ').ToULong(&inAll)) << told;
+        EXPECT_GT(inAll, 0u) << told;
+        EXPECT_LE(done, inAll) << told;
+    }
     EXPECT_EQ(m_notRun, 0) << "told not run as well";
     EXPECT_TRUE(m_results.empty()) << "told saved as well: " << m_results.front();
     EXPECT_EQ(cardRequestsOf(OtherUnit), 0) << "the unit that came took the card's requests";
@@ -357,7 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"MenuSaveSameUnitBackAtItsFirstRequest", Read::Save, Cut::SameUnitBack, false, true},
         CutCase{"MenuSaveSameUnitBackPartWay", Read::Save, Cut::SameUnitBack, true, true},
         CutCase{"MenuSaveAnotherUnitAtItsFirstRequest", Read::Save, Cut::AnotherUnit, false, true},
-        CutCase{"MenuSaveAnotherUnitPartWay", Read::Save, Cut::AnotherUnit, true, true}),
+        CutCase{"MenuSaveAnotherUnitPartWay", Read::Save, Cut::AnotherUnit, true, true},
+        CutCase{"MenuSaveForGoodInItsFirstAnswer", Read::Save, Cut::ForGood, false, true, true},
+        CutCase{"MenuSaveSameUnitBackInItsFirstAnswer", Read::Save, Cut::SameUnitBack, false, true, true}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 } // namespace card_read_ends

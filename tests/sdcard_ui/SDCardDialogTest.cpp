@@ -540,6 +540,8 @@ TEST(SDCardDialog, TheLiveCardInTriggerFrameModeOverThePty)
     ASSERT_TRUE(link);
     link->enableRealtime();
     tf.ecu.setPaced(true, 115200);
+    // The link runs at its own rate, not the settings' rate of a first connection (19200 here).
+    const int ownRate = tf.controller->getCommunicationBase()->getBaudRate();
     {
         SDCardDialog dialog(nullptr, &rig.info, rig.model.get(), &rig.description, tf.controller.get());
         dialog.Show();
@@ -547,7 +549,8 @@ TEST(SDCardDialog, TheLiveCardInTriggerFrameModeOverThePty)
         // The link stayed up and read the card over trigger frames.
         EXPECT_TRUE(tf.controller->isConnected());
         EXPECT_GT(tf.ecu.sdBlocksServed.load(), 10);
-        EXPECT_FALSE(link->isRealTimeEnabled());
+        // Waiting for the user, the window leaves the link its realtime polling: a pull is seen meanwhile.
+        EXPECT_TRUE(link->isRealTimeEnabled());
         ASSERT_EQ(dialog.getDownloadPanel()->m_fileList->GetItemCount(), 2);
 
         rig.tickAll(dialog);
@@ -558,7 +561,7 @@ TEST(SDCardDialog, TheLiveCardInTriggerFrameModeOverThePty)
         dialog.Close(true);
     }
     // Closing gives the link its own rate and realtime polling back.
-    EXPECT_TRUE(runEventLoopUntil([&] { return tf.ecu.baudRate() == 19200; }, 20000));
+    EXPECT_TRUE(runEventLoopUntil([&] { return tf.ecu.baudRate() == ownRate; }, 20000)) << tf.ecu.baudRate();
     EXPECT_TRUE(link->isRealTimeEnabled());
 
     // The menu's director uses the same link for its commands.

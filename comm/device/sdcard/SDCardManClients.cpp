@@ -746,7 +746,7 @@ void SDCardFileSearch::finish()
 SDCardFileDownloader::SDCardFileDownloader(const MMCFilesDesc& file, wxEvtHandler* handler,
                                            unsigned sectorsPerRequest)
     : SDCardManClient(handler), m_file(file), m_sectorsPerRequest(sectorsPerRequest == 60 ? 60 : 1),
-      m_current(file.m_startIdx)
+      m_current(file.m_startIdx), m_logSectorsTo(file.m_startIdx)
 {
     m_last = file.m_endIdx == 0 ? 0xFFFFFFFFu : file.m_endIdx;
     if (file.m_stopIdx < m_last)
@@ -896,6 +896,14 @@ void SDCardFileDownloader::readSectors(unsigned char* data, int length)
         if (m_block.size() % SectorBytes != 0)
             continue;
         blockAnswered();
+        // A request reads 60 sectors, which may reach past the log's end; one asked for again brings the
+        // same sectors: neither counts again as the log's.
+        const uint64_t sector = static_cast<uint64_t>(m_current) + m_block.size() / SectorBytes - 1;
+        if (sector >= m_logSectorsTo && sector <= m_last)
+        {
+            logBlocksKept(1);
+            m_logSectorsTo = sector + 1;
+        }
         if (m_sectorsPerRequest == 60)
             postProgress(
                 SDCardEvent::DOWNLOADING_PROGRESS,

@@ -31,10 +31,15 @@ public:
     void blockAnswered() { ++m_blocks; }
     /// Sectors answered on the line so far, for the owner that tells how far an operation got.
     unsigned blocksAnswered() const { return m_blocks; }
+    /// Sectors of a downloaded log that came, each once: the sectors an answer brings past the log's end,
+    /// and those of an answer asked for again, are not counted.
+    void logBlocksKept(unsigned blocks) { m_logBlocks += blocks; }
+    unsigned logBlocks() const { return m_logBlocks; }
 
 private:
     std::atomic<long> m_owed{0};
     std::atomic<unsigned> m_blocks{0};
+    std::atomic<unsigned> m_logBlocks{0};
 };
 
 /// What the clients share: the handler of their events and the sending of a command.
@@ -86,6 +91,7 @@ protected:
     void send(unsigned char* buffer, int& length, const std::string& text);
     /// A whole sector of an answer came (counted on the line's ledger).
     void blockAnswered() { m_ledger->blockAnswered(); }
+    void logBlocksKept(unsigned blocks) { m_ledger->logBlocksKept(blocks); }
 
 private:
     wxEvtHandler* m_handler;
@@ -276,6 +282,8 @@ private:
     std::vector<unsigned char> m_block;
     unsigned int m_current;
     unsigned int m_last;
+    /// The log's sectors before this one have come; each is counted in the ledger once.
+    uint64_t m_logSectorsTo;
     std::vector<unsigned char> m_output;
     bool m_requestDue = true;
     uint16_t m_timeoutCounter = 0;
