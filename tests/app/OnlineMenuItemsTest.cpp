@@ -3078,7 +3078,18 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
     }
     if (row.otherUnit)
     {
-        ASSERT_NO_FATAL_FAILURE(untilTheHeldIsToldNotRun(*seen, name, "write"));
+        // The held write and the edit it would have written, which the unit's coming dropped, are one end:
+        // told in one box.
+        ASSERT_TRUE(runEventLoopUntil([&] { return seen->writesAtConnected >= 0; }, 120000))
+            << "the other unit was not connected";
+        ASSERT_TRUE(runEventLoopUntil([&] { return boxes.texts.size() > boxesBefore; }, 30000))
+            << "the held write was not told";
+        runEventLoopFor(1000);
+        ASSERT_EQ(boxes.texts.size(), boxesBefore + 1) << "more than one box for the one write";
+        const wxString& told = boxes.texts.back();
+        EXPECT_TRUE(told.StartsWith("Another ECU came on the line (serial number v1.1_u777001)")) << told;
+        EXPECT_TRUE(told.Contains(cell ? "\n    veTable\n" : "\n    mcp_scale_")) << told;
+        EXPECT_TRUE(told.EndsWith("\n" + name + " was not run, as it was given for the ECU before.")) << told;
         EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
         return;
     }
