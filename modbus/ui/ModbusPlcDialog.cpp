@@ -226,7 +226,7 @@ void ModbusPlcDialog::send(ModbusRequestPtr request, int id, const wxString& but
     // No Modbus client took it: no answer will come to enable the controls again.
     enableButtons();
     const wxString why = m_subscription && !m_controller->isWorking()
-                             ? wxString("the link is switched off (the Devices tool switches it on again)")
+                             ? wxString("the link to the Modbus device is switched off")
                              : wxString(ModbusLinkNotUp);
     tell(button, "Not sent", CommandName + wxString(" > ") + button + " was not sent: " + why + ".");
 }

@@ -113,7 +113,7 @@ TEST_P(RefusedDriveCommand, IsToldOnceWhereItWasGiven)
             dialog->slider()->GetEventHandler()->ProcessEvent(moved);
         }
     const wxString text = wxString("Dev > ModbusPlcDialog > ") + row.told +
-                          " was not sent: the link is switched off (the Devices tool switches it on again).";
+                          " was not sent: the link to the Modbus device is switched off.";
     EXPECT_EQ(told.boxes, std::vector<wxString>{text});
     EXPECT_EQ(told.lines, std::vector<wxString>{text});
     EXPECT_TRUE(buttonsEnabled(dialog)) << "nothing is on its way: the controls take the next command";
@@ -198,11 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, EndedDriveCommand,
     ::testing::Values(
         EndedCase{"RunWithTheLinkSwitchedOff", DriveLinkState::SwitchedOff, ModbusPlcDialog::ID_RUN,
-                  "Dev > ModbusPlcDialog > Run was not sent: the link is switched off (the Devices tool "
-                  "switches it on again)."},
-        EndedCase{"StopWithTheLinkSwitchedOff", DriveLinkState::SwitchedOff, ModbusPlcDialog::ID_STOP,
-                  "Dev > ModbusPlcDialog > Stop was not sent: the link is switched off (the Devices tool "
-                  "switches it on again)."},
+                  "Dev > ModbusPlcDialog > Run was not sent: the link to the Modbus device is switched off."},
+        EndedCase{
+            "StopWithTheLinkSwitchedOff", DriveLinkState::SwitchedOff, ModbusPlcDialog::ID_STOP,
+            "Dev > ModbusPlcDialog > Stop was not sent: the link to the Modbus device is switched off."},
         EndedCase{"RunWithNoPlcId", DriveLinkState::NoPlcId, ModbusPlcDialog::ID_RUN,
                   "Dev > ModbusPlcDialog > Run was not sent: the settings list no drive to choose in \"Plc "
                   "Id:\" (its ids are the value ModbusPlcsIds under /communication/modbus/, as \"1,2\")."},
