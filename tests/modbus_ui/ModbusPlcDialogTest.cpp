@@ -141,7 +141,9 @@ enum class DriveLinkState
     /// Drive 2 chosen, and it answers every request with exception 02.
     DriveRefuses,
     /// Drive 2 chosen, and its answers come with a wrong checksum.
-    DriveGarbles
+    DriveGarbles,
+    /// Drive 2 chosen, and its answers hold a character that is no hexadecimal digit.
+    DriveSendsNoise
 };
 
 struct EndedCase
@@ -178,6 +180,8 @@ TEST_P(EndedDriveCommand, IsToldInOneBoxAndTheControlsTakeClicksAgain)
         link.drive.setFault(SimModbusDrive::EXCEPTION);
     if (row.state == DriveLinkState::DriveGarbles)
         link.drive.setFault(SimModbusDrive::BAD_LRC);
+    if (row.state == DriveLinkState::DriveSendsNoise)
+        link.drive.setFault(SimModbusDrive::NOT_HEX);
     ToldBoxes told;
     ErrorPresenter::Scoped presenter(told);
     const int requestsBefore = link.drive.requests();
@@ -189,7 +193,7 @@ TEST_P(EndedDriveCommand, IsToldInOneBoxAndTheControlsTakeClicksAgain)
     EXPECT_EQ(told.lines, std::vector<wxString>{row.told});
     if (row.state == DriveLinkState::SwitchedOff || row.state == DriveLinkState::NoPlcId)
         EXPECT_EQ(link.drive.requests(), requestsBefore) << "a command that was not sent reached the line";
-    if (row.state != DriveLinkState::DriveGarbles)
+    if (row.state != DriveLinkState::DriveGarbles && row.state != DriveLinkState::DriveSendsNoise)
         EXPECT_TRUE(link.drive.writes().empty()) << "drive 2 took a command told as not done";
     delete dialog;
 }
@@ -221,7 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
             "RunRefusedByTheDrive", DriveLinkState::DriveRefuses, ModbusPlcDialog::ID_RUN,
             "Dev > ModbusPlcDialog > Run was refused by drive 2: ILLEGAL_DATA_ADDRESS (exception code 2)."},
         EndedCase{"StopAnsweredGarbled", DriveLinkState::DriveGarbles, ModbusPlcDialog::ID_STOP,
-                  "Dev > ModbusPlcDialog > Stop was not confirmed: drive 2 answered with a wrong checksum."}),
+                  "Dev > ModbusPlcDialog > Stop was not confirmed: drive 2 answered with a wrong checksum."},
+        EndedCase{"RunAnsweredWithNoise", DriveLinkState::DriveSendsNoise, ModbusPlcDialog::ID_RUN,
+                  "Dev > ModbusPlcDialog > Run was not confirmed: drive 2 answered with a frame that is no "
+                  "Modbus answer."}),
     [](const ::testing::TestParamInfo<EndedCase>& info) { return std::string(info.param.name); });
 
 // A link switched off and on again carries the window's next command to the drive: nothing of the refused
