@@ -392,7 +392,11 @@ void MainFrame::createDescriptionDialogs()
         [this](int menuId, const wxString& title, const wxString& button, std::function<void()> run) {
             wxMenuBar* bar = GetMenuBar();
             const wxString window = bar && menuId && bar->FindItem(menuId) ? commandName(menuId) : title;
-            return holdForTheEcu(window + " > " + button, std::move(run), true);
+            // What it would write are the window's values the configuration holds as edits: another unit's
+            // coming drops them, and the one box that names them names this command too.
+            HeldEnd end;
+            end.withTheEdits = true;
+            return holdForTheEcu(window + " > " + button, std::move(run), true, end);
         });
     // The toolbar's Write and Burn alike; one pressed with no ECU to wait for is told, not dropped.
     TbTbStaticControl::SetHold([this](const wxString& name, std::function<void()> run) {

@@ -669,8 +669,9 @@ private:
         /// True while all it would run is edits the configuration keeps unwritten, shown so and offered by
         /// the reconnection's question: it is not told not run, as nothing of it is lost.
         std::function<bool()> keptAsEdits;
-        /// The toolbar's Write or Burn: it acts on the edits the windows keep, so another ECU on the line is
-        /// told with the edits that ECU's coming dropped, in one box (alone when it dropped none).
+        /// The toolbar's Write or Burn, or a configuration window's Send or Burn: it acts on the edits the
+        /// windows keep, so another ECU on the line is told with the edits that ECU's coming dropped, in one
+        /// box (alone when it dropped none). A write the data manager holds joins them so too.
         bool withTheEdits = false;
     };
     struct HeldCommand

@@ -483,7 +483,9 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
     std::vector<HeldCommand> commands = std::move(m_heldCommands);
     m_heldCommands.clear();
     std::map<wxString, wxString> others;
-    // The toolbar's presses wait for the connection's handling, which tells the edits it drops.
+    // The toolbar's presses, and a window's write or burn of the values it put into the pages (the TPS
+    // wizard's), wait for the connection's handling, which tells the edits it drops: the values and the
+    // command that would have written or burnt them are one end, told in one box.
     std::map<wxString, wxString> withTheEdits;
     const bool connected = event.GetId() == QDC_EVENT_DEVICE_CONNECTED;
     for (auto held = commands.begin(); held != commands.end();)
@@ -495,7 +497,8 @@ void MainFrame::OnLinkSettledForHeldCommands(QuorDeviceControllerEvent& event)
             ++held;
             continue;
         }
-        wxString& names = (connected && held->end.withTheEdits ? withTheEdits : others)[held->serial];
+        const bool onTheEdits = held->end.withTheEdits || held->end.keptAsEdits;
+        wxString& names = (connected && onTheEdits ? withTheEdits : others)[held->serial];
         names << (names.empty() ? "" : ", ") << held->name;
         held = commands.erase(held);
     }

@@ -399,7 +399,10 @@ void MainFrame::OnAdvFrame(wxCommandEvent& event)
             "This window sets the throttle values by hand.\nTools > TPS Calibration Wizard "
             "calibrates the throttle sensor step by step.",
             [this, command](const wxString& button, std::function<void()> run) {
-                return holdForTheEcu(command + " > " + button, std::move(run), true);
+                // Another unit's coming drops the values it would write: one box names both.
+                HeldEnd end;
+                end.withTheEdits = true;
+                return holdForTheEcu(command + " > " + button, std::move(run), true, end);
             }));
     frame->addDialog(dialog, &description->getSymbolMgr());
     GaugeCarrierAdvFrame::SetDialogMaker(previous);
@@ -493,7 +496,10 @@ void MainFrame::OpenWidebandCalibration(CommandRequestBase* request)
     // pull, they wait for the ECU the window shows.
     frame->setHold([this, command = commandName(idMenuWBO2CalibrationNew)](const wxString& button,
                                                                            std::function<void()> run) {
-        return holdForTheEcu(command + " > " + button, std::move(run), true);
+        // Told with whatever edits another unit's coming drops, in one box.
+        HeldEnd end;
+        end.withTheEdits = true;
+        return holdForTheEcu(command + " > " + button, std::move(run), true, end);
     });
     frame->Show();
 }

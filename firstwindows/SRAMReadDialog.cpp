@@ -180,9 +180,19 @@ void SRAMReadDialog::OnButton(wxCommandEvent& event)
                              : "Nothing was read: \"" + typed + "\" is no address in hexadecimal digits.");
         return;
     }
+    // An address past the SRAM's 16 bits would be cut to its low digits and read another place: refused.
+    size_t leadingZeros = 0;
+    while (leadingZeros + 1 < digits && text[leadingZeros] == '0')
+        ++leadingZeros;
+    if (digits - leadingZeros > 4 || !text.Mid(leadingZeros, digits - leadingZeros).ToULong(&address, 16) ||
+        address > 0xFFFF)
+    {
+        noteAtTheAddress("Nothing was read: \"" + typed +
+                         "\" is past the SRAM's addresses (0000 to FFFF in hexadecimal).");
+        return;
+    }
     noteAtTheAddress(wxString());
-    text.Left(digits).ToULong(&address, 16);
-    m_address = static_cast<int>(address & 0xFFFF);
+    m_address = static_cast<int>(address);
     // Every tick's read goes to the ECU on the line as Read is pressed, and to no other.
     m_unit =
         OperationUnit::given(m_deviceController ? m_deviceController->unitOnTheLine() : wxString(), ReadName);

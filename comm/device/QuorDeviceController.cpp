@@ -1611,9 +1611,17 @@ wxString QuorDeviceController::whyNotCarried(const QuorCommand& command) const
     return wxString();
 }
 
+bool QuorDeviceController::carriesModbusRequests() const
+{
+    // The Modbus client is kept after a stop, but nothing reads or writes its queue then: a request given
+    // to it would never go and never be answered.
+    return m_config.modbusEnabled && m_isWorking && hooks().modbusRequest && m_modbusClient &&
+           getClient() == m_modbusClient;
+}
+
 bool QuorDeviceController::request(std::shared_ptr<ModbusRequest> request)
 {
-    if (!m_config.modbusEnabled || !hooks().modbusRequest || !request)
+    if (!request || !carriesModbusRequests())
         return false;
     return hooks().modbusRequest(getClient(), std::move(request));
 }

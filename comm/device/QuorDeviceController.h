@@ -165,8 +165,10 @@ public:
     OperationWrites withdrawOperationWrites() override;
     OperationWrites takeUnansweredOperationWrites() override;
     /// Passes a Modbus request to the running Modbus client; false, with no report to come, when the
-    /// link is not in Modbus mode, another client runs or the client refused it.
+    /// link is not in Modbus mode, is switched off, another client runs or the client refused it.
     bool request(std::shared_ptr<ModbusRequest> request);
+    /// Whether a Modbus request given now would go to the device: the link runs its Modbus client.
+    bool carriesModbusRequests() const;
 
     void initCommunication();
     void clearCommBase();

@@ -397,7 +397,10 @@ void ModbusDialog::request(ModbusRequestPtr request)
     if (taken)
         return;
     // Told in the console's own answer log, where the answer would have come, and in the log tab.
-    const wxString why = m_ownLink ? wxString("its serial link is not open") : wxString(ModbusLinkNotUp);
+    const wxString why = m_ownLink ? wxString("its serial link is not open")
+                         : m_subscription && !m_deviceController->isWorking()
+                             ? wxString("the link to the Modbus device is switched off")
+                             : wxString(ModbusLinkNotUp);
     const wxString text = CommandName + wxString(" > Send was not sent: ") + why + ".";
     m_logText->AppendText(text + "\n");
     ErrorPresenter::get().userLog(UL_ERROR, text);
@@ -459,6 +462,8 @@ void ModbusDialog::onGeneralEvent(GeneralEvent& event)
         m_logText->AppendText("TIMEOUT\n");
     else if (name == "MODBUS_CHECKSUM_ERROR")
         m_logText->AppendText("CHECKSUM ERROR\n");
+    else if (name == "MODBUS_INVALID_RESPONSE")
+        m_logText->AppendText("INVALID RESPONSE\n");
     else
         event.Skip();
 }

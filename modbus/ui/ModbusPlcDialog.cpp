@@ -99,11 +99,14 @@ ModbusPlcDialog::ModbusPlcDialog(wxWindow* parent, QuorDeviceController* control
         m_controller->Bind(wxEVT_GENERAL, &ModbusPlcDialog::onGeneralEvent, this);
         m_subscription = m_controller;
     }
+    m_watch.SetOwner(this);
+    Bind(wxEVT_TIMER, &ModbusPlcDialog::onWatch, this, m_watch.GetId());
     createGUI();
 }
 
 ModbusPlcDialog::~ModbusPlcDialog()
 {
+    m_watch.Stop();
     if (m_subscription)
         m_subscription->Unbind(wxEVT_GENERAL, &ModbusPlcDialog::onGeneralEvent, this);
     m_statusPanels.clear();
@@ -180,60 +183,110 @@ ModbusPlcStatusPanel* ModbusPlcDialog::panelOf(int id) const
     return found == m_statusPanels.end() ? nullptr : found->second;
 }
 
-bool ModbusPlcDialog::takeId(int& id) const
+bool ModbusPlcDialog::takeId(int& id, const wxString& button)
 {
     long value = 0;
-    if (!m_idCombo->GetValue().ToLong(&value))
+    if (m_idCombo->GetValue().ToLong(&value))
     {
-        Logger::log(LOG_MESSAGE, "Invalid PLC ID.");
-        return false;
+        id = static_cast<int>(value);
+        return true;
     }
-    id = static_cast<int>(value);
-    return true;
+    const wxString why =
+        m_config.modbusPlcIds.empty()
+            ? wxString("the settings list no drive to choose in \"Plc Id:\" (its ids are the "
+                       "value ModbusPlcsIds under /communication/modbus/, as \"1,2\")")
+            : wxString("no drive is chosen in \"Plc Id:\"");
+    tell(button, "Not sent", CommandName + wxString(" > ") + button + " was not sent: " + why + ".");
+    return false;
 }
 
-void ModbusPlcDialog::send(ModbusRequestPtr request, const wxString& button)
+void ModbusPlcDialog::tell(const wxString& button, const wxString& caption, const wxString& text)
+{
+    // A slider drag gives a request at every step: the user hears of its end once.
+    const bool frequency = button == FrequencyName;
+    if (frequency && m_frequencyTold)
+    {
+        Logger::log(LOG_MESSAGE, text);
+        return;
+    }
+    m_frequencyTold = frequency;
+    ErrorPresenter::get().userLog(UL_ERROR, text);
+    ErrorPresenter::get().showError(caption, text);
+}
+
+void ModbusPlcDialog::send(ModbusRequestPtr request, int id, const wxString& button)
 {
     if (m_subscription && m_controller->request(std::move(request)))
     {
-        m_refusedFrequencyTold = false;
+        m_sent.push_back(Sent{button, id});
+        if (!m_watch.IsRunning())
+            m_watch.Start(WatchPeriodMs);
         return;
     }
     // No Modbus client took it: no answer will come to enable the controls again.
     enableButtons();
-    // A slider drag gives a request at every step: the user hears of the refused frequency once.
-    const bool frequency = button == FrequencyName;
-    if (frequency && m_refusedFrequencyTold)
+    const wxString why = m_subscription && !m_controller->isWorking()
+                             ? wxString("the link to the Modbus device is switched off")
+                             : wxString(ModbusLinkNotUp);
+    tell(button, "Not sent", CommandName + wxString(" > ") + button + " was not sent: " + why + ".");
+}
+
+void ModbusPlcDialog::endUnanswered(const wxString& how)
+{
+    if (m_sent.empty())
         return;
-    m_refusedFrequencyTold = frequency;
-    const wxString text = CommandName + wxString(" > ") + button + " was not sent: " + ModbusLinkNotUp + ".";
-    ErrorPresenter::get().userLog(UL_ERROR, text);
-    ErrorPresenter::get().showError("Not sent", text);
+    const Sent sent = m_sent.front();
+    m_sent.pop_front();
+    if (m_sent.empty())
+        m_watch.Stop();
+    enableButtons();
+    wxString text = how;
+    text.Replace("%d", wxString::Format("%d", sent.id));
+    tell(sent.button, "No answer", CommandName + wxString(" > ") + sent.button + " " + text + ".");
+}
+
+void ModbusPlcDialog::onWatch(wxTimerEvent&)
+{
+    if (m_sent.empty())
+    {
+        m_watch.Stop();
+        return;
+    }
+    if (m_subscription && m_controller->carriesModbusRequests())
+        return;
+    // What was queued went with the link: no answer and no time-out will come for any of it.
+    const wxString why =
+        m_subscription && !m_controller->isWorking()
+            ? wxString("went unanswered: drive %d did not answer before the link was switched off")
+            : wxString(
+                  "went unanswered: drive %d did not answer before the link to the Modbus device was lost");
+    while (!m_sent.empty())
+        endUnanswered(why);
 }
 
 void ModbusPlcDialog::sendRunCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createRunRequest(id), "Run");
+    send(Modbus_PLC_VFD_L::createRunRequest(id), id, "Run");
 }
 void ModbusPlcDialog::sendStopCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createStopRequest(id), "Stop");
+    send(Modbus_PLC_VFD_L::createStopRequest(id), id, "Stop");
 }
 void ModbusPlcDialog::sendFwdCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createFwdRequest(id), "Fwd");
+    send(Modbus_PLC_VFD_L::createFwdRequest(id), id, "Fwd");
 }
 void ModbusPlcDialog::sendRevCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createRevRequest(id), "Rev");
+    send(Modbus_PLC_VFD_L::createRevRequest(id), id, "Rev");
 }
 void ModbusPlcDialog::sendStatusCmd(int id)
 {
-    send(Modbus_PLC_VFD_L::createGetStatusRequest(id), "Read Status");
+    send(Modbus_PLC_VFD_L::createGetStatusRequest(id), id, "Read Status");
 }
 void ModbusPlcDialog::sendFrequencyCmd(int id, int frequency)
 {
-    send(Modbus_PLC_VFD_L::createSetFrequencyRequest(id, frequency), FrequencyName);
+    send(Modbus_PLC_VFD_L::createSetFrequencyRequest(id, frequency), id, FrequencyName);
 }
 
 void ModbusPlcDialog::enableButtons()
@@ -250,10 +303,31 @@ void ModbusPlcDialog::disableButtons()
     m_slider->Disable();
 }
 
+namespace {
+wxString buttonName(int id)
+{
+    switch (id)
+    {
+    case ModbusPlcDialog::ID_RUN:
+        return "Run";
+    case ModbusPlcDialog::ID_STOP:
+        return "Stop";
+    case ModbusPlcDialog::ID_FWD:
+        return "Fwd";
+    case ModbusPlcDialog::ID_REV:
+        return "Rev";
+    default:
+        return "Read Status";
+    }
+}
+} // namespace
+
 void ModbusPlcDialog::onPlcCommandbutton(wxCommandEvent& event)
 {
+    // A press is a new command: its end is told, whatever the slider's last one was.
+    m_frequencyTold = false;
     int id = 0;
-    if (!takeId(id))
+    if (!takeId(id, buttonName(event.GetId())))
         return;
     // Disabled first: a refused request enables them again at once.
     disableButtons();
@@ -283,7 +357,7 @@ void ModbusPlcDialog::onPlcCommandbutton(wxCommandEvent& event)
 void ModbusPlcDialog::onFrequencySlider(wxScrollEvent&)
 {
     int id = 0;
-    if (!takeId(id))
+    if (!takeId(id, FrequencyName))
         return;
     sendFrequencyCmd(id, m_slider->GetValue());
 }
@@ -293,20 +367,44 @@ void ModbusPlcDialog::onGeneralEvent(GeneralEvent& event)
     const wxString name = event.GetString();
     if (name == "MODBUS_RESPONSE")
     {
-        auto* response = static_cast<ModbusResponse*>(event.GetClientData());
+        std::unique_ptr<ModbusResponse> response(static_cast<ModbusResponse*>(event.GetClientData()));
         event.SetClientData(nullptr);
-        if (dynamic_cast<ReadHoldingRegistersResponse*>(response))
-            handleReadHoldinRegistersReponse(response);
-        else if (dynamic_cast<WriteSingleRegisterResponse*>(response))
-            handleWriteSingleRegistersReponse(response);
-        delete response;
+        auto* refused = dynamic_cast<ModbusException*>(response.get());
+        if (refused && !m_sent.empty())
+        {
+            endUnanswered("was refused by drive %d: " +
+                          ModbusException::getExceptionCodeAsString(refused->m_exceptionCode) +
+                          wxString::Format(" (exception code %u)", refused->m_exceptionCode));
+            return;
+        }
+        if (!m_sent.empty())
+            m_sent.pop_front();
+        if (m_sent.empty())
+            m_watch.Stop();
+        // A drive answered: a slider's next lost command is told again.
+        m_frequencyTold = false;
+        if (dynamic_cast<ReadHoldingRegistersResponse*>(response.get()))
+            handleReadHoldinRegistersReponse(response.get());
+        else if (dynamic_cast<WriteSingleRegisterResponse*>(response.get()))
+            handleWriteSingleRegistersReponse(response.get());
     }
     else if (name == "MODBUS_TIMEOUT")
+    {
         Logger::log(LOG_MESSAGE, "TIMEOUT");
-    else if (name == "MODBUS_CHECKSUM_ERROR")
-        Logger::log(LOG_MESSAGE, "CHECKSUM");
+        endUnanswered("went unanswered: drive %d did not answer within the link's time-out");
+    }
+    else if (name == "MODBUS_CHECKSUM_ERROR" || name == "MODBUS_INVALID_RESPONSE")
+    {
+        Logger::log(LOG_MESSAGE, name == "MODBUS_CHECKSUM_ERROR" ? "CHECKSUM" : "INVALID RESPONSE");
+        endUnanswered(name == "MODBUS_CHECKSUM_ERROR"
+                          ? "was not confirmed: drive %d answered with a wrong checksum"
+                          : "was not confirmed: drive %d answered with a frame that is no Modbus answer");
+    }
     else
+    {
         event.Skip();
+        return;
+    }
     enableButtons();
 }
 

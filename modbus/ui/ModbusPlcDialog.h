@@ -8,8 +8,10 @@
 
 #include <wx/dialog.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <deque>
 #include <map>
 
 class GeneralEvent;
@@ -56,6 +58,8 @@ public:
     /// The window as its menu names it, and its slider as a refusal names it.
     static constexpr const char* CommandName = "Dev > ModbusPlcDialog";
     static constexpr const char* FrequencyName = "Frequency";
+    /// How often the link is looked at while commands are on their way.
+    static constexpr int WatchPeriodMs = 250;
 
     ModbusPlcDialog(wxWindow* parent, QuorDeviceController* controller);
     ~ModbusPlcDialog() override;
@@ -78,10 +82,19 @@ public:
 private:
     void createGUI();
     void createModbusPlcCommands(wxSizer* column);
-    /// The chosen drive id; false (logged) when none is chosen.
-    bool takeId(int& id) const;
-    /// Hands `request` to the controller; one it refuses is told in a box named by `button`.
-    void send(ModbusRequestPtr request, const wxString& button);
+    /// The chosen drive id; false when none is chosen, told in a box named by `button` (once a drag for
+    /// the slider).
+    bool takeId(int& id, const wxString& button);
+    /// Hands `request` for drive `id` to the controller; one it refuses is told in a box named by `button`,
+    /// one it takes waits for its answer.
+    void send(ModbusRequestPtr request, int id, const wxString& button);
+    /// One box and one line of the log tab; a slider's are told once until a drive answers again.
+    void tell(const wxString& button, const wxString& caption, const wxString& text);
+    /// The oldest command on its way ended as `how` says ("%d" stands for its drive): told, and the
+    /// controls take clicks.
+    void endUnanswered(const wxString& how);
+    /// While commands are on their way: a link switched off or lost under them ends them, told.
+    void onWatch(wxTimerEvent& event);
     void onPlcCommandbutton(wxCommandEvent& event);
     void onFrequencySlider(wxScrollEvent& event);
     void onGeneralEvent(GeneralEvent& event);
@@ -97,6 +110,15 @@ private:
     wxComboBox* m_idCombo = nullptr;
     wxButton* m_buttons[5] = {};
     wxSlider* m_slider = nullptr;
-    /// A refused frequency was told, and no request has gone since.
-    bool m_refusedFrequencyTold = false;
+    /// A command on its way to a drive: what it was given with, and which drive.
+    struct Sent
+    {
+        wxString button;
+        int id = 0;
+    };
+    /// In the order sent; the link answers them in that order, one at a time.
+    std::deque<Sent> m_sent;
+    wxTimer m_watch;
+    /// A slider's refusal or lost answer was told, and no drive has answered since.
+    bool m_frequencyTold = false;
 };

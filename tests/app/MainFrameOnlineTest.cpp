@@ -1465,6 +1465,122 @@ TEST_F(OnlineFrame, AHeldTpsWizardBurnWritesAndBurnsItsValuesOnceAndIsNotAskedAb
     EXPECT_TRUE(manager()->m_burningQueue.empty()) << "the toolbar's Burn shows something unburnt";
 }
 
+// The wizard's Finish given while the ECU is silent and the link looks for it, then another unit comes on the
+// line: the burn held for the ECU that went reaches no other. One box tells it, in true words: the values
+// the wizard wrote were not written to the unit that answers now, and its burn was not run; no "Error" box
+// beside it. The unit that came keeps its own flash.
+TEST_F(OnlineFrame, AHeldTpsWizardBurnMetByAnotherUnitIsToldInOneBox)
+{
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    QuorDeviceController* device = controller->getDeviceController();
+    ASSERT_NE(device, nullptr);
+    struct RecordedDeviceBoxes
+    {
+        RecordedDeviceBoxes()
+            : previous(DeviceBoxes::SetShower([this](const wxString& text, const wxString&, long, wxWindow*) {
+                  texts.push_back(text);
+                  return wxOK;
+              }))
+        {
+        }
+        ~RecordedDeviceBoxes() { DeviceBoxes::SetShower(previous); }
+        std::vector<wxString> texts;
+        DeviceBoxes::Shower previous;
+    } deviceBoxes;
+    const auto allBoxes = [&] {
+        std::vector<wxString> all(presenter.errors.begin(), presenter.errors.end());
+        all.insert(all.end(), boxes.texts.begin(), boxes.texts.end());
+        all.insert(all.end(), deviceBoxes.texts.begin(), deviceBoxes.texts.end());
+        return all;
+    };
+    auto namedCaptions = std::make_shared<std::vector<wxString>>();
+    DeviceEventServices services = DeviceEventServices::get();
+    services.askText = [namedCaptions](wxWindow*, const wxString&, const wxString& caption,
+                                       wxString& answer) {
+        namedCaptions->push_back(caption);
+        answer = "othercar";
+        return true;
+    };
+    DeviceEventServices::Scope asking(services);
+    const auto capture = [](TPSCalibrationWizard* w, unsigned page) {
+        return static_cast<TPSCalibrationWizardMinMaxTPSPage*>(w->GetPage(page))->getValue();
+    };
+    const auto looking = [device] {
+        return device->isWorking() && !device->isConnected() && !device->isReadingTheEcu();
+    };
+    struct Step
+    {
+        std::function<bool(TPSCalibrationWizard*)> ready;
+        std::function<void()> then;
+    };
+    ecu.setRealtimeByte(6, 230);
+    const std::vector<Step> steps{
+        {[](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 0; }, {}},
+        {[&](TPSCalibrationWizard* w) {
+             return ecu.pageRam(0)[27] == 255 && ecu.pageRam(0)[28] == 0 && capture(w, 1) == 230;
+         },
+         [&] { ecu.setRealtimeByte(6, 18); }},
+        {[&](TPSCalibrationWizard* w) { return capture(w, 2) == 18; }, {}},
+        {[](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 3; },
+         [&] { ecu.faults().silent = true; }},
+        {[&](TPSCalibrationWizard* w) { return w->GetActivePageNum() == 3 && looking(); }, {}},
+    };
+    size_t next = 0;
+    wxTimer driver;
+    driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        TPSCalibrationWizard* wizard = openTpsWizard();
+        if (!wizard || next >= steps.size() || !steps[next].ready(wizard))
+            return;
+        const Step& step = steps[next++];
+        if (next != 4)
+            pressWizardButton(wizard, wxID_FORWARD);
+        if (step.then)
+            step.then();
+    });
+    driver.Start(50);
+    wxCommandEvent chosen(wxEVT_MENU, idMenuTPSCalibrationWizard);
+    chosen.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(chosen);
+    driver.Stop();
+    ASSERT_EQ(next, steps.size()) << "the wizard did not reach its Finish";
+    const int burns = ecu.burns();
+    const std::vector<unsigned char> flash = ecu.pageFlash(0);
+    const size_t boxesBefore = allBoxes().size();
+
+    ecu.pullCable();
+    ecu.faults().silent = false;
+    ASSERT_TRUE(ecu.plugCable("v1.1_u777001"));
+    link();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return controller->isK7Online() && stateField(frame).StartsWith(" Online: othercar-777001"); },
+        120000))
+        << "state field: " << stateField(frame);
+    ASSERT_TRUE(runEventLoopUntil([&] { return allBoxes().size() > boxesBefore; }, 30000))
+        << "the held burn's end was not told";
+    // Two seconds for a second box that would still come.
+    runEventLoopFor(2000);
+    const std::vector<wxString> all = allBoxes();
+    const std::vector<wxString> told(all.begin() + static_cast<long>(boxesBefore), all.end());
+    ASSERT_EQ(told.size(), 1u) << told.front() << "\n---\n" << told.back();
+    const wxString& box = told.front();
+    EXPECT_TRUE(box.StartsWith("Another ECU came on the line (serial number v1.1_u777001) instead of the one "
+                               "your changes were made for"))
+        << box;
+    EXPECT_TRUE(box.Contains("\n    tps_high\n    tps_low\n")) << box;
+    EXPECT_TRUE(
+        box.EndsWith("\nTools > TPS Calibration Wizard > Burn was not run, as it was given for the ECU "
+                     "before."))
+        << box;
+    ASSERT_FALSE(boxes.captions.empty());
+    EXPECT_EQ(boxes.captions.back(), "Changes not written");
+    EXPECT_EQ(ecu.burns(), burns) << "the held burn burnt the unit that came";
+    EXPECT_EQ(ecu.pageFlash(0), flash);
+    EXPECT_EQ(ecu.pageRam(0)[27], 255) << "the wizard's values were written to the unit that came";
+    EXPECT_EQ(ecu.pageRam(0)[28], 0) << "the wizard's values were written to the unit that came";
+    ASSERT_EQ(namedCaptions->size(), 1u) << "the new unit was not named once";
+}
+
 // Finish with the two values alike is refused and the wizard stays. Captures that come reversed (the throttle
 // released first) are told in a box over the wizard as Finish is pressed, before anything reaches the ECU:
 // Cancel leaves the ECU as it was and the wizard on its last page, OK burns the reversed values, which a

@@ -258,19 +258,29 @@ protected:
     /// After a replug that brought another unit during the read: waits for it to be connected and for the
     /// box that tells what was held for the ECU before (`held`, in the failure's words) and names it by
     /// `name`, then a second more for anything that would still go to the other unit.
-    void untilTheHeldIsToldNotRun(const ReadSeen& seen, const wxString& name, const char* held)
+    /// Waits for the other unit's connection to tell the held command `name` in one box after the boxes
+    /// `before`: the edits (`edit`, the first named) that unit's coming dropped, and the command not run.
+    void untilTheHeldIsToldWithTheDroppedEdits(const ReadSeen& seen, const wxString& name,
+                                               const wxString& edit, size_t before)
     {
         ASSERT_TRUE(runEventLoopUntil([&] { return seen.writesAtConnected >= 0; }, 120000))
             << "the other unit was not connected";
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return anyStartsWith(boxes.texts, "Another ECU answers now"); }, 30000))
-            << "the held " << held << " was not told";
-        const auto told = std::find_if(boxes.texts.begin(), boxes.texts.end(), [](const wxString& text) {
-            return text.StartsWith("Another ECU answers now");
-        });
-        ASSERT_NE(told, boxes.texts.end());
-        EXPECT_TRUE(told->Contains(name)) << *told;
+        ASSERT_TRUE(runEventLoopUntil([&] { return boxes.texts.size() > before; }, 30000))
+            << "the held " << name << " was not told";
+        // A second box that would still come.
         runEventLoopFor(1000);
+        ASSERT_EQ(boxes.texts.size(), before + 1)
+            << "more than one box for the one command: " << boxes.texts[before] << "\n---\n"
+            << boxes.texts.back();
+        const wxString& told = boxes.texts.back();
+        EXPECT_TRUE(told.StartsWith("Another ECU came on the line (serial number v1.1_u777001)")) << told;
+        EXPECT_TRUE(told.Contains("\n    " + edit)) << told;
+        // Its last line names the command (with the others pressed beside it) as not run.
+        const wxString last = told.AfterLast('\n');
+        EXPECT_TRUE(last.Contains(name)) << told;
+        EXPECT_TRUE(last.EndsWith(" not run, as it was given for the ECU before.") ||
+                    last.EndsWith(" not run, as they were given for the ECU before."))
+            << told;
     }
 
     /// Waits for Dev > Save EEPROM cfg to tell its end: the file saved, or an error.
@@ -2728,6 +2738,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
     ASSERT_NE(seen, nullptr);
     const long writes = ecu.writesApplied();
     const long burns = ecu.burns();
+    const size_t boxesBefore = boxes.texts.size();
 
     const wxString send = window + " > Send";
     wxStatusBar* status = frame->GetStatusBar();
@@ -2761,7 +2772,7 @@ TEST_P(CalibrationButtonDuringTheRead, TheWriteReachesTheEcuOnlyAfterTheReadAndO
 
     if (row.otherUnit)
     {
-        ASSERT_NO_FATAL_FAILURE(untilTheHeldIsToldNotRun(*seen, name, "button"));
+        ASSERT_NO_FATAL_FAILURE(untilTheHeldIsToldWithTheDroppedEdits(*seen, name, "tps_high", boxesBefore));
         EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
         EXPECT_EQ(ecu.burns(), burns) << "the burn went to the other unit";
         return;
@@ -3078,7 +3089,10 @@ TEST_P(WindowWriteDuringTheRead, ReachesTheEcuOnlyAfterTheReadAndOnlyTheSameEcuO
     }
     if (row.otherUnit)
     {
-        ASSERT_NO_FATAL_FAILURE(untilTheHeldIsToldNotRun(*seen, name, "write"));
+        // The held write and the edit it would have written, which the unit's coming dropped, are one end:
+        // told in one box.
+        ASSERT_NO_FATAL_FAILURE(
+            untilTheHeldIsToldWithTheDroppedEdits(*seen, name, cell ? "veTable" : "mcp_scale_", boxesBefore));
         EXPECT_EQ(ecu.writesApplied(), writes) << "the write went to the other unit";
         return;
     }

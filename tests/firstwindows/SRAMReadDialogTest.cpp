@@ -364,5 +364,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "Nothing was read: the SRAM Address is empty (type it in hexadecimal digits, "
                       "or pick a variable)."},
         NoAddressCase{"NoHexDigit", "zz", "Nothing was read: \"zz\" is no address in hexadecimal digits."},
-        NoAddressCase{"PrefixAlone", "0x", "Nothing was read: \"0x\" is no address in hexadecimal digits."}),
+        NoAddressCase{"PrefixAlone", "0x", "Nothing was read: \"0x\" is no address in hexadecimal digits."},
+        NoAddressCase{"NineDigits", "FFFFFFFFF",
+                      "Nothing was read: \"FFFFFFFFF\" is past the SRAM's addresses (0000 to FFFF in "
+                      "hexadecimal)."},
+        NoAddressCase{"SeventeenBits", "1FFFF",
+                      "Nothing was read: \"1FFFF\" is past the SRAM's addresses (0000 to FFFF in "
+                      "hexadecimal)."},
+        NoAddressCase{"FiveDigits", "0x12345",
+                      "Nothing was read: \"0x12345\" is past the SRAM's addresses (0000 to FFFF in "
+                      "hexadecimal)."},
+        NoAddressCase{"PastAnUnsignedLong", "1234567890ABCDEF0",
+                      "Nothing was read: \"1234567890ABCDEF0\" is past the SRAM's addresses (0000 to FFFF "
+                      "in hexadecimal)."}),
     [](const ::testing::TestParamInfo<NoAddressCase>& info) { return std::string(info.param.name); });

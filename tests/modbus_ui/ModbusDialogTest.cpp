@@ -156,6 +156,8 @@ TEST_F(ModbusConsole, ExceptionsSilenceAndBadChecksumsEachGiveTheirLine)
     EXPECT_EQ(sendAndRead(), "0x83 - 02 ILLEGAL_DATA_ADDRESS");
     drive.setFault(SimModbusDrive::BAD_LRC);
     EXPECT_EQ(sendAndRead(), "CHECKSUM ERROR");
+    drive.setFault(SimModbusDrive::NOT_HEX);
+    EXPECT_EQ(sendAndRead(), "INVALID RESPONSE");
     drive.setFault(SimModbusDrive::SILENT);
     dialog->m_tryCountText->ChangeValue("2");
     const int before = drive.requests();
@@ -199,9 +201,8 @@ TEST(ModbusConsoleOverTheDeviceLink, RequestsGoThroughTheControllerAndOnlyTheCon
     delete console;
 }
 
-// The device link set for the Modbus device but running no client of it (as while it looks for the device
-// again after its cable was pulled): a Send is refused, and the console tells it once, in its own answer log
-// and one line of the log tab.
+// The device link set for the Modbus device but not started (switched off): a Send is refused, and the
+// console tells it once, in its own answer log and one line of the log tab.
 TEST(ModbusConsoleOverTheDeviceLink, ARefusedRequestIsToldOnceInTheConsolesLog)
 {
     ModbusModeController modbus(1, "/dev/null");
@@ -212,8 +213,31 @@ TEST(ModbusConsoleOverTheDeviceLink, ARefusedRequestIsToldOnceInTheConsolesLog)
     console->Show();
     wxCommandEvent send(wxEVT_BUTTON, ModbusDialog::ID_SEND);
     console->m_sendButton->GetEventHandler()->ProcessEvent(send);
-    const wxString text = "Dev > ModbusDialog > Send was not sent: the link to the Modbus device is not up.";
+    const wxString text =
+        "Dev > ModbusDialog > Send was not sent: the link to the Modbus device is switched off.";
     EXPECT_EQ(console->logText()->GetValue(), text + "\n");
     EXPECT_EQ(told.lines, std::vector<wxString>{text});
+    delete console;
+}
+
+// The device link switched off after it had connected keeps its Modbus client, which reads and writes
+// nothing: a Send then is told in the console's answer log at once, and nothing reaches the line.
+TEST(ModbusConsoleOverTheDeviceLink, ASendWithTheLinkSwitchedOffIsToldAndReachesNoDevice)
+{
+    ModbusDeviceLink link(1);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    ToldLines told;
+    ErrorPresenter::Scoped presenter(told);
+    auto* console = new ModbusDialog(nullptr, link.controller.get());
+    console->Show();
+    link.controller->stop(0);
+    const int requests = link.drive.requests();
+    wxCommandEvent send(wxEVT_BUTTON, ModbusDialog::ID_SEND);
+    console->m_sendButton->GetEventHandler()->ProcessEvent(send);
+    const wxString text =
+        "Dev > ModbusDialog > Send was not sent: the link to the Modbus device is switched off.";
+    EXPECT_EQ(console->logText()->GetValue(), text + "\n");
+    EXPECT_EQ(told.lines, std::vector<wxString>{text});
+    EXPECT_EQ(link.drive.requests(), requests) << "the Send reached the line";
     delete console;
 }

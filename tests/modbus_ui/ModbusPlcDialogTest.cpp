@@ -89,9 +89,9 @@ class RefusedDriveCommand : public ::testing::TestWithParam<RefusedCase>
 };
 } // namespace
 
-// The link set for the Modbus device but running no client of it (as while it looks for the device again
-// after its cable was pulled): the controller refuses the command, and the window tells it once, in its own
-// box and one line of the log tab, named by the button or the slider it was given with.
+// The link set for the Modbus device but not started (switched off): the controller refuses the command,
+// and the window tells it once, in its own box and one line of the log tab, named by the button or the
+// slider it was given with.
 TEST_P(RefusedDriveCommand, IsToldOnceWhereItWasGiven)
 {
     const RefusedCase& row = GetParam();
@@ -113,7 +113,7 @@ TEST_P(RefusedDriveCommand, IsToldOnceWhereItWasGiven)
             dialog->slider()->GetEventHandler()->ProcessEvent(moved);
         }
     const wxString text = wxString("Dev > ModbusPlcDialog > ") + row.told +
-                          " was not sent: the link to the Modbus device is not up.";
+                          " was not sent: the link to the Modbus device is switched off.";
     EXPECT_EQ(told.boxes, std::vector<wxString>{text});
     EXPECT_EQ(told.lines, std::vector<wxString>{text});
     EXPECT_TRUE(buttonsEnabled(dialog)) << "nothing is on its way: the controls take the next command";
@@ -125,6 +125,161 @@ INSTANTIATE_TEST_SUITE_P(Buttons, RefusedDriveCommand,
                                            RefusedCase{"Stop", ModbusPlcDialog::ID_STOP, "Stop"},
                                            RefusedCase{"Frequency", 0, "Frequency"}),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+namespace {
+/// The state the drive's command meets, on a link connected to the scripted drive 2.
+enum class DriveLinkState
+{
+    /// The link switched off (as by the Devices tool) after it had connected.
+    SwitchedOff,
+    /// The settings list no drive ids: "Plc Id:" holds only "---".
+    NoPlcId,
+    /// Drive 1 chosen, and no drive 1 on the line: the link runs, the command goes out and nobody answers.
+    NoDriveAnswers,
+    /// Drive 2 chosen, and it has stopped answering anything.
+    DriveFallsSilent,
+    /// Drive 2 chosen, and it answers every request with exception 02.
+    DriveRefuses,
+    /// Drive 2 chosen, and its answers come with a wrong checksum.
+    DriveGarbles,
+    /// Drive 2 chosen, and its answers hold a character that is no hexadecimal digit.
+    DriveSendsNoise
+};
+
+struct EndedCase
+{
+    const char* name;
+    DriveLinkState state;
+    int button;
+    const char* told;
+};
+
+class EndedDriveCommand : public ::testing::TestWithParam<EndedCase>
+{
+};
+} // namespace
+
+// Whatever the link's state, a drive command given with the window's buttons ends in one box in words
+// naming it and why, the same line in the log tab, and the controls take the next command.
+TEST_P(EndedDriveCommand, IsToldInOneBoxAndTheControlsTakeClicksAgain)
+{
+    const EndedCase& row = GetParam();
+    DriveSettings settings(row.state == DriveLinkState::NoPlcId ? "" : "1,2");
+    ModbusDeviceLink link(2);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    if (row.state == DriveLinkState::NoDriveAnswers)
+        dialog->idList()->SetSelection(1);
+    else if (row.state != DriveLinkState::NoPlcId)
+        dialog->idList()->SetSelection(2);
+    if (row.state == DriveLinkState::SwitchedOff)
+        link.controller->stop(0);
+    if (row.state == DriveLinkState::DriveFallsSilent)
+        link.drive.setFault(SimModbusDrive::SILENT);
+    if (row.state == DriveLinkState::DriveRefuses)
+        link.drive.setFault(SimModbusDrive::EXCEPTION);
+    if (row.state == DriveLinkState::DriveGarbles)
+        link.drive.setFault(SimModbusDrive::BAD_LRC);
+    if (row.state == DriveLinkState::DriveSendsNoise)
+        link.drive.setFault(SimModbusDrive::NOT_HEX);
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    const int requestsBefore = link.drive.requests();
+    click(dialog, row.button);
+    EXPECT_TRUE(runEventLoopUntil([&] { return !told.boxes.empty(); }, 30000)) << "no box came";
+    ASSERT_TRUE(runEventLoopUntil([&] { return buttonsEnabled(dialog); }, 30000))
+        << "the drive buttons stay greyed";
+    EXPECT_EQ(told.boxes, std::vector<wxString>{row.told});
+    EXPECT_EQ(told.lines, std::vector<wxString>{row.told});
+    if (row.state == DriveLinkState::SwitchedOff || row.state == DriveLinkState::NoPlcId)
+        EXPECT_EQ(link.drive.requests(), requestsBefore) << "a command that was not sent reached the line";
+    if (row.state != DriveLinkState::DriveGarbles && row.state != DriveLinkState::DriveSendsNoise)
+        EXPECT_TRUE(link.drive.writes().empty()) << "drive 2 took a command told as not done";
+    delete dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, EndedDriveCommand,
+    ::testing::Values(
+        EndedCase{"RunWithTheLinkSwitchedOff", DriveLinkState::SwitchedOff, ModbusPlcDialog::ID_RUN,
+                  "Dev > ModbusPlcDialog > Run was not sent: the link to the Modbus device is switched off."},
+        EndedCase{
+            "StopWithTheLinkSwitchedOff", DriveLinkState::SwitchedOff, ModbusPlcDialog::ID_STOP,
+            "Dev > ModbusPlcDialog > Stop was not sent: the link to the Modbus device is switched off."},
+        EndedCase{"RunWithNoPlcId", DriveLinkState::NoPlcId, ModbusPlcDialog::ID_RUN,
+                  "Dev > ModbusPlcDialog > Run was not sent: the settings list no drive to choose in \"Plc "
+                  "Id:\" (its ids are the value ModbusPlcsIds under /communication/modbus/, as \"1,2\")."},
+        EndedCase{"StopWithNoPlcId", DriveLinkState::NoPlcId, ModbusPlcDialog::ID_STOP,
+                  "Dev > ModbusPlcDialog > Stop was not sent: the settings list no drive to choose in \"Plc "
+                  "Id:\" (its ids are the value ModbusPlcsIds under /communication/modbus/, as \"1,2\")."},
+        EndedCase{"RunWithNoDriveAnswering", DriveLinkState::NoDriveAnswers, ModbusPlcDialog::ID_RUN,
+                  "Dev > ModbusPlcDialog > Run went unanswered: drive 1 did not answer within the link's "
+                  "time-out."},
+        EndedCase{"StopWithNoDriveAnswering", DriveLinkState::NoDriveAnswers, ModbusPlcDialog::ID_STOP,
+                  "Dev > ModbusPlcDialog > Stop went unanswered: drive 1 did not answer within the link's "
+                  "time-out."},
+        EndedCase{"StopWithTheDriveFallenSilent", DriveLinkState::DriveFallsSilent, ModbusPlcDialog::ID_STOP,
+                  "Dev > ModbusPlcDialog > Stop went unanswered: drive 2 did not answer within the link's "
+                  "time-out."},
+        EndedCase{
+            "RunRefusedByTheDrive", DriveLinkState::DriveRefuses, ModbusPlcDialog::ID_RUN,
+            "Dev > ModbusPlcDialog > Run was refused by drive 2: ILLEGAL_DATA_ADDRESS (exception code 2)."},
+        EndedCase{"StopAnsweredGarbled", DriveLinkState::DriveGarbles, ModbusPlcDialog::ID_STOP,
+                  "Dev > ModbusPlcDialog > Stop was not confirmed: drive 2 answered with a wrong checksum."},
+        EndedCase{"RunAnsweredWithNoise", DriveLinkState::DriveSendsNoise, ModbusPlcDialog::ID_RUN,
+                  "Dev > ModbusPlcDialog > Run was not confirmed: drive 2 answered with a frame that is no "
+                  "Modbus answer."}),
+    [](const ::testing::TestParamInfo<EndedCase>& info) { return std::string(info.param.name); });
+
+// A link switched off and on again carries the window's next command to the drive: nothing of the refused
+// one is left to hold the buttons.
+TEST(ModbusPlcDialog, ARunRefusedWhileTheLinkIsSwitchedOffLeavesTheNextRunToGoOnceItIsOn)
+{
+    DriveSettings settings("1,2");
+    ModbusDeviceLink link(2);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    dialog->idList()->SetSelection(2);
+    link.controller->stop(0);
+    click(dialog, ModbusPlcDialog::ID_RUN);
+    ASSERT_EQ(told.boxes.size(), 1u);
+    EXPECT_TRUE(buttonsEnabled(dialog));
+    link.controller->start(link.config, 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.clientRuns() && link.controller->isWorking(); }, 30000));
+    click(dialog, ModbusPlcDialog::ID_RUN);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !link.drive.writes().empty(); }, 30000))
+        << "the run pressed with the link on never reached the drive";
+    EXPECT_EQ(link.drive.writes().front().address, 0x2000);
+    EXPECT_EQ(link.drive.writes().front().value, 0x0002);
+    EXPECT_TRUE(runEventLoopUntil([&] { return buttonsEnabled(dialog); }, 30000));
+    EXPECT_EQ(told.boxes.size(), 1u) << "the run that went was told as not sent";
+    delete dialog;
+}
+
+// A Stop on its way when the link is switched off gets no answer and no time-out: the window tells it the
+// moment the link is gone, and the buttons take clicks again.
+TEST(ModbusPlcDialog, AStopOnItsWayWhenTheLinkIsSwitchedOffIsToldOnce)
+{
+    DriveSettings settings("1,2");
+    ModbusDeviceLink link(2);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    dialog->idList()->SetSelection(2);
+    link.drive.setFault(SimModbusDrive::LATE, 60000);
+    click(dialog, ModbusPlcDialog::ID_STOP);
+    EXPECT_FALSE(buttonsEnabled(dialog));
+    link.controller->stop(0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !told.boxes.empty(); }, 30000)) << "no box came";
+    EXPECT_EQ(told.boxes,
+              std::vector<wxString>{"Dev > ModbusPlcDialog > Stop went unanswered: drive 2 did not "
+                                    "answer before the link was switched off."});
+    EXPECT_TRUE(buttonsEnabled(dialog));
+    delete dialog;
+}
 
 TEST(ModbusPlcDialog, OnePanelPerListedDriveAndTheIdListStartsWithNoChoice)
 {

@@ -172,7 +172,10 @@ void SimModbusDrive::handle(const std::string& hex)
         send(frame({static_cast<uint8_t>(m_address + 1), 0x03, 0x02, 0x12, 0x34}));
     if (m_fault == LATE)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_lateMs.load()));
-    send(frame(answer, m_fault == LOWER_CASE, m_fault == BAD_LRC));
+    std::string text = frame(answer, m_fault == LOWER_CASE, m_fault == BAD_LRC);
+    if (m_fault == NOT_HEX)
+        text[3] = 'G';
+    send(text);
 }
 
 void SimModbusDrive::send(const std::string& text)

@@ -29,7 +29,9 @@ public:
         /// Sends an unrelated frame (another slave's answer) before each answer.
         STRAY_FIRST,
         /// Holds the answer `lateMs` and sends it only then.
-        LATE
+        LATE,
+        /// Answers with a frame one of whose digits is no hexadecimal digit (noise inside the frame).
+        NOT_HEX
     };
 
     struct Write
