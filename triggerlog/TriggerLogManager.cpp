@@ -40,18 +40,18 @@ bool linkRunsItsOwn(QuorDeviceControllerBase* dev)
     return link && link->isWorking();
 }
 
-/// Closes the recording's file as its link ends it, and says what was kept: a recording that nothing
-/// reached leaves no file of its header alone behind.
-wxString closeCutRecording(wxFile& file, const wxString& name)
+/// Closes the recording's file as its link ends it, and says what was kept: a recording that took no trigger
+/// frame leaves no file behind, whatever else the line carried into it (the answer to its start, realtime
+/// records still on their way, an error frame).
+wxString closeCutRecording(wxFile& file, const wxString& name, long framesTaken)
 {
     if (!file.IsOpened())
         return "nothing was saved";
-    const bool came = file.Length() > static_cast<wxFileOffset>(RawLogHelper::LOG_HEADER_BLOCK);
     file.Close();
-    if (came)
+    if (framesTaken > 0)
         return "what came is kept in " + name;
     wxRemoveFile(name);
-    return "nothing came from the ECU, so no file was kept";
+    return "no trigger frame came from the ECU, so no file was kept";
 }
 } // namespace
 
@@ -304,7 +304,7 @@ void TriggerLogManager::watchLink()
         m_deviceController->lineLostUnderOperation();
     }
     why += wxString::Format(" after %ld trigger frames", m_framesTaken);
-    const wxString kept = closeCutRecording(m_file, m_fileName);
+    const wxString kept = closeCutRecording(m_file, m_fileName, m_framesTaken);
     const wxString text = OperationEnd::text(RecordName, why, kept);
     if (m_eventHandler)
     {

@@ -410,6 +410,9 @@ private:
     std::atomic<bool> m_isWorking{false};
     bool m_restartOnPortError = true;
     bool m_reportPortError = true;
+    /// The line went under an operation that told its loss (lineLostUnderOperation): no port that cannot be
+    /// opened is told for it until an ECU is identified again.
+    bool m_lossToldByOperation = false;
     wxTimer m_startTimer;
     int m_startTimerInterval = 1000;
     /// The state machine's epoch the waiting search was asked for under (GUI thread). A resume, lend or new

@@ -274,4 +274,125 @@ INSTANTIATE_TEST_SUITE_P(Cuts, TriggersWindowClosedAfterACut,
                              return std::string(info.param.name);
                          });
 
+/// What comes on the line after the pull.
+enum class After
+{
+    Nothing,
+    /// The same ECU, plugged in at once.
+    SameUnit,
+    /// The same ECU, plugged in again one second after the pull, as a hand replugs it.
+    SameUnitAfterASecond,
+    AnotherUnit,
+};
+
+struct NoFrameCase
+{
+    const char* name;
+    Link link;
+    After after;
+    /// The ECU answers the logger's switch-on with an error frame (else it is cut before it answers).
+    bool refusesTheLogger;
+};
+
+class RecordingWithNoTriggerFrame : public TriggerLogCut, public ::testing::WithParamInterface<NoFrameCase>
+{
+protected:
+    RecordingWithNoTriggerFrame() : TriggerLogCut(GetParam().link) {}
+};
+
+// The recording got no trigger frame when its cable went: before the ECU answered its start, or from an ECU
+// that answered the start with an error frame while its realtime records went on. Whatever comes on the line
+// then, the end is told in one box, in true words: the link was lost after 0 trigger frames and no file was
+// kept; no file is left in the work folder, and beside it no "Cannot Open Port!" for the port the recording
+// had open. The link is back on the ECU that came. Before, another unit coming brought a second box that
+// told the recording not run on it, a file of the start's answer and realtime bytes was kept and said so,
+// and a replug a second after the pull on the menu-mode link could bring "Cannot Open Port!".
+TEST_P(RecordingWithNoTriggerFrame, EndsInOneBoxThatKeepsNoFile)
+{
+    const NoFrameCase& row = GetParam();
+    MainFrame* frame = startRecordingProgram();
+    ASSERT_NE(frame, nullptr);
+    const size_t boxesBefore = allBoxes().size();
+    const size_t filesBefore = recordings().size();
+    ecu.faults().refuseTriggerLog = row.refusesTheLogger;
+    if (!row.refusesTheLogger)
+        ecu.faults().frozen = true;
+    const long realtimeBefore = ecu.realtimeServed();
+    TriggerLogGraph* graph = startRecording(frame);
+    ASSERT_NE(graph, nullptr);
+    if (row.refusesTheLogger)
+    {
+        // The start was answered, and realtime records came beside it.
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                TriggerLogManager* manager = graph->manager();
+                return manager && wxFileName::GetSize(manager->m_fileName) > wxULongLong(512) &&
+                       ecu.realtimeServed() > realtimeBefore;
+            },
+            60000))
+            << "the ECU's answers did not reach the recording's file";
+        EXPECT_EQ(ecu.triggerLogStarts(), 0) << "the logger ran";
+    }
+
+    ecu.pullCable();
+    ecu.faults().frozen = false;
+    ASSERT_TRUE(runEventLoopUntil([&] { return allBoxes().size() > boxesBefore; }, 60000))
+        << "the recording's end was not told";
+    if (row.after == After::SameUnitAfterASecond)
+        runEventLoopFor(1000);
+    if (row.after != After::Nothing)
+    {
+        ASSERT_TRUE(row.after == After::AnotherUnit ? ecu.plugCable(OtherUnit) : ecu.plugCable());
+        relink();
+        const wxString online = row.after == After::AnotherUnit ? "Online: othercar" : "Online: sim_car";
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return controller->isK7Online() && stateField(frame).Contains(online); }, 120000))
+            << "the link did not come back; state field: " << stateField(frame);
+        EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), m_link == Link::Frames ? "rpm" : "rpmVHR"))
+            << "no live data after the cut";
+    }
+    else
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return !controller->isK7Online(); }, 60000));
+    }
+    // Long enough for a second box queued behind the first to be shown.
+    runEventLoopFor(1500);
+
+    const std::vector<wxString> all = allBoxes();
+    const std::vector<wxString> told(all.begin() + boxesBefore, all.end());
+    ASSERT_EQ(told.size(), 1u) << "told " << told.size() << " times; the last: " << told.back();
+    EXPECT_TRUE(
+        told.front().Contains("Tools > Record triggerlog was not finished: the link to the ECU was lost "
+                              "after 0 trigger frames; no trigger frame came from the ECU, so no file "
+                              "was kept"))
+        << told.front();
+    EXPECT_EQ(recordings().size(), filesBefore)
+        << "a recording of no trigger frame was kept: " << wxJoin(recordings(), ' ');
+    if (row.after != After::Nothing)
+    {
+        EXPECT_EQ(noticesSaying("Cannot Open Port!"), 0);
+        for (const wxString& line : presenter.lines)
+            EXPECT_FALSE(line.Contains("Cannot Open Port!")) << line;
+    }
+    if (row.after == After::AnotherUnit && m_link == Link::Frames)
+    {
+        const std::vector<int> other = ecu.triggerFrameTypesOf(OtherUnit);
+        EXPECT_EQ(
+            std::count(other.begin(), other.end(), int(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND)), 0)
+            << "a switch of the recording reached the unit that came";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, RecordingWithNoTriggerFrame,
+    ::testing::Values(
+        NoFrameCase{"FramesAnotherUnitBeforeTheStartWasAnswered", Link::Frames, After::AnotherUnit, false},
+        NoFrameCase{"FramesSameUnitBeforeTheStartWasAnswered", Link::Frames, After::SameUnit, false},
+        NoFrameCase{"FramesForGoodAfterAnErrorFrame", Link::Frames, After::Nothing, true},
+        NoFrameCase{"FramesAnotherUnitAfterAnErrorFrame", Link::Frames, After::AnotherUnit, true},
+        NoFrameCase{"MenuAnotherUnitBeforeTheFirstFrame", Link::Menu, After::AnotherUnit, false},
+        NoFrameCase{"MenuReplugAfterASecondBeforeTheFirstFrame", Link::Menu, After::SameUnitAfterASecond,
+                    false}),
+    [](const ::testing::TestParamInfo<NoFrameCase>& info) { return std::string(info.param.name); });
+
 } // namespace triggerlogcut
