@@ -1332,7 +1332,9 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         m_fsm->reset();
         if (m_restartOnPortError)
             armSearch();
-        if (m_reportPortError && !m_lossToldByOperation)
+        // A run on a link stopped for an operation that holds the port itself (a menu-mode recording whose
+        // cable went as it opened the port) is that operation's, which tells its own end.
+        if (m_reportPortError && !m_lossToldByOperation && (m_isWorking || m_fsm->isLent()))
         {
             m_reportPortError = false;
             if (m_eventHandler)
