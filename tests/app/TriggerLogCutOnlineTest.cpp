@@ -274,6 +274,52 @@ INSTANTIATE_TEST_SUITE_P(Cuts, TriggersWindowClosedAfterACut,
                              return std::string(info.param.name);
                          });
 
+class TriggersWindowStartedAgainAfterACut : public TriggerLogCut
+{
+protected:
+    TriggersWindowStartedAgainAfterACut() : TriggerLogCut(Link::Menu) {}
+};
+
+// On the menu-mode link the recording is cut, the same ECU found again, and Start pressed in the window: the
+// recording takes the link from its own traffic again and records, and the window closed while it records
+// hands the link back, which finds the ECU and streams its live data.
+TEST_F(TriggersWindowStartedAgainAfterACut, RecordsAndTheCloseHandsTheLinkBack)
+{
+    MainFrame* frame = startRecordingProgram();
+    ASSERT_NE(frame, nullptr);
+    const size_t boxesBefore = allBoxes().size();
+    TriggerLogGraph* graph = startRecording(frame);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(framesTaken(graph)) << "no trigger frames came";
+    ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return allBoxes().size() > boxesBefore; }, 60000))
+        << "the recording's end was not told";
+    ASSERT_TRUE(ecu.plugCable());
+    relink();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return controller->isK7Online() && stateField(frame).Contains("Online: sim_car"); }, 120000))
+        << "the same ECU was not found again; state field: " << stateField(frame);
+
+    const int starts = ecu.triggerLogStarts();
+    wxCommandEvent start(wxEVT_BUTTON, idTLogGK7StartButton);
+    graph->ProcessWindowEvent(start);
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.triggerLogStarts() > starts; }, 60000))
+        << "the recording did not start again";
+    ASSERT_TRUE(framesTaken(graph)) << "no trigger frames came after the new start";
+    EXPECT_EQ(allBoxes().size(), boxesBefore + 1) << allBoxes().back();
+
+    graph->Close();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return triggersWindow() == nullptr && !wxTopLevelWindows.Find(graph); }, 30000))
+        << "the Triggers window did not close";
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return controller->isK7Online() && stateField(frame).Contains("Online: sim_car"); }, 120000))
+        << "the link did not come back after the close; state field: " << stateField(frame);
+    EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpmVHR")) << "no live data after the close";
+    EXPECT_FALSE(ecu.triggerLogRuns()) << "the ECU's logger was left on";
+    EXPECT_TRUE(m_names->empty()) << "the same ECU was asked its name";
+}
+
 /// What comes on the line after the pull.
 enum class After
 {
