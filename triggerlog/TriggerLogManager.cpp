@@ -32,18 +32,26 @@ TriggerFrameController* triggerFrameControllerOf(QuorDeviceControllerBase* dev)
     return adapter ? &adapter->controller() : nullptr;
 }
 
-/// Closes the recording's file as its link ends it, and says what was kept: a recording that nothing
-/// reached leaves no file of its header alone behind.
-wxString closeCutRecording(wxFile& file, const wxString& name)
+/// Whether the link runs its own traffic now: started, looking for its ECU or handed back to it. A link that
+/// tells nothing of it is taken as stopped.
+bool linkRunsItsOwn(QuorDeviceControllerBase* dev)
+{
+    auto* link = dynamic_cast<QuorDeviceController*>(dev);
+    return link && link->isWorking();
+}
+
+/// Closes the recording's file as its link ends it, and says what was kept: a recording that took no trigger
+/// frame leaves no file behind, whatever else the line carried into it (the answer to its start, realtime
+/// records still on their way, an error frame).
+wxString closeCutRecording(wxFile& file, const wxString& name, long framesTaken)
 {
     if (!file.IsOpened())
         return "nothing was saved";
-    const bool came = file.Length() > static_cast<wxFileOffset>(RawLogHelper::LOG_HEADER_BLOCK);
     file.Close();
-    if (came)
+    if (framesTaken > 0)
         return "what came is kept in " + name;
     wxRemoveFile(name);
-    return "nothing came from the ECU, so no file was kept";
+    return "no trigger frame came from the ECU, so no file was kept";
 }
 } // namespace
 
@@ -100,7 +108,7 @@ TriggerLogManager::TriggerLogManager(QuorDeviceControllerBase* dev, const wxStri
     m_triggerLog->setFirmwareInfo(info);
     m_live = true;
     if (mode != ECUInfo::MODE_TRIGGER_FRAME)
-        dev->stop(1);
+        takeLink();
     if (auto* sink = dynamic_cast<TriggerLogBaudrateSink*>(handler))
         sink->setBaudrates(dev->getSupportedBaudrates(), m_baudRate);
     m_ready = true;
@@ -123,13 +131,24 @@ TriggerLogManager::~TriggerLogManager()
             if (TriggerFrameController* tf = triggerFrameControllerOf(m_deviceController))
                 tf->enableRealtime();
         }
-        else
+        else if (m_linkTaken && !linkRunsItsOwn(m_deviceController))
         {
+            // Given back as it was found: the link this window stopped starts again, unless it came back
+            // since (a recording cut by its line hands it back at once, and a second start would drop the
+            // connection it has found again).
             m_deviceController->start(0);
         }
     }
     if (m_file.IsOpened())
         m_file.Close();
+}
+
+void TriggerLogManager::takeLink()
+{
+    // A link that was not running when the window took it (switched off, given up) stays so at the close.
+    if (linkRunsItsOwn(m_deviceController) || !dynamic_cast<QuorDeviceController*>(m_deviceController))
+        m_linkTaken = true;
+    m_deviceController->stop(1);
 }
 
 bool TriggerLogManager::isManController() const
@@ -220,6 +239,10 @@ void TriggerLogManager::start()
     }
     else
     {
+        // A recording cut by its line gave the link back to its own traffic: a new one takes it again, so
+        // that the link's own search does not run beside it.
+        if (linkRunsItsOwn(m_deviceController))
+            takeLink();
         m_controller = new TriggerLogControllerMan(m_deviceController);
     }
     m_linkWatch.Start(LINK_WATCH_MS);
@@ -276,9 +299,12 @@ void TriggerLogManager::watchLink()
     // The menu-mode recording had taken the link from its own traffic: the link goes on as after a pull,
     // on its own retry timer and comparing the ECU that answers with the one that went.
     if (menu)
+    {
+        m_linkTaken = false;
         m_deviceController->lineLostUnderOperation();
+    }
     why += wxString::Format(" after %ld trigger frames", m_framesTaken);
-    const wxString kept = closeCutRecording(m_file, m_fileName);
+    const wxString kept = closeCutRecording(m_file, m_fileName, m_framesTaken);
     const wxString text = OperationEnd::text(RecordName, why, kept);
     if (m_eventHandler)
     {

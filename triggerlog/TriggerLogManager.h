@@ -128,6 +128,8 @@ private:
     /// The recording's end when its link went or another ECU answers: no switch goes to the line, the
     /// file keeps what came, and the user is told once.
     void watchLink();
+    /// Stops the link for a menu-mode recording, noting whether it ran its own traffic before.
+    void takeLink();
 
     wxString m_fileError;
     wxTimer m_linkWatch;
@@ -135,6 +137,9 @@ private:
     OperationUnit m_unit{wxString(), wxString()};
     long m_framesTaken = 0;
     bool m_endedByItsLink = false;
+    /// The menu-mode recording stopped the link's own traffic and has not handed it back: the close starts
+    /// the link again, unless it came back by another road since.
+    bool m_linkTaken = false;
     bool m_skippingFrame = false;
     bool m_liveBytesFull = false;
 };

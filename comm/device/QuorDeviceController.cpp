@@ -302,6 +302,7 @@ void QuorDeviceController::start(int flags)
     beginFreshRuns();
     m_reportPortError = true;
     m_resumeSearch = false;
+    m_lossToldByOperation = false;
     m_isFirstDetection = true;
     m_isWorking = true;
     m_awaitingModbusAnswer = false;
@@ -556,6 +557,7 @@ void QuorDeviceController::resume(int)
     m_isWorking = true;
     m_reportPortError = true;
     m_resumeSearch = true;
+    m_lossToldByOperation = false;
     m_fsm->resume(false);
     initCommunication();
     registerScanner(nullptr, m_commBase ? static_cast<unsigned>(m_commBase->getBaudRate()) : 0);
@@ -1333,7 +1335,9 @@ void QuorDeviceController::OnCommunicationEvent(CommunicationEvent& event)
         m_fsm->reset();
         if (m_restartOnPortError)
             armSearch();
-        if (m_reportPortError)
+        // A run on a link stopped for an operation that holds the port itself (a menu-mode recording whose
+        // cable went as it opened the port) is that operation's, which tells its own end.
+        if (m_reportPortError && !m_lossToldByOperation && (m_isWorking || m_fsm->isLent()))
         {
             m_reportPortError = false;
             if (m_eventHandler)
@@ -1381,7 +1385,7 @@ void QuorDeviceController::lineLost(bool wasConnected, bool portUnopened)
         restoreConnectedDescription();
     if (wasConnected)
         sendDeviceControllerEvent(QDC_EVENT_DEVICE_DISCONNECTED);
-    else if (portUnopened && m_reportPortError)
+    else if (portUnopened && m_reportPortError && !m_lossToldByOperation)
     {
         m_reportPortError = false;
         CommunicationEvent cannotOpen(CommunicationEvent::CANNOT_OPEN_PORT);
@@ -1400,6 +1404,9 @@ void QuorDeviceController::lineLostUnderOperation()
     // is the one the stop kept, which the ECU found next is compared with.
     beginFreshRuns();
     m_isFirstDetection = false;
+    // The operation told the loss of its line: a port still missing while the link looks again (a cable
+    // replugged a second later) is that loss, not a port that cannot be opened, until an ECU answers.
+    m_lossToldByOperation = true;
     lineLost(true, false);
 }
 
@@ -1675,6 +1682,7 @@ OperationWrites QuorDeviceController::takeUnansweredOperationWrites()
 void QuorDeviceController::unitIdentified()
 {
     m_unitOnTheLine = getFirmwareInfo().getSerialNumber();
+    m_lossToldByOperation = false;
     // An ECU found on a new line: a command refused for it is told anew.
     m_toldNotRun.clear();
     m_toldNotRunOn = m_unitOnTheLine;

@@ -415,6 +415,9 @@ private:
     /// The link is being found again after an operation that held the port (a resume): its port was open
     /// a moment ago, and a line that goes now is a lost one, no port that cannot be opened.
     bool m_resumeSearch = false;
+    /// The line went under an operation that told its loss (lineLostUnderOperation): no port that cannot be
+    /// opened is told for it until an ECU is identified again.
+    bool m_lossToldByOperation = false;
     wxTimer m_startTimer;
     int m_startTimerInterval = 1000;
     /// The state machine's epoch the waiting search was asked for under (GUI thread). A resume, lend or new

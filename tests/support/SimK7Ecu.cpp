@@ -1129,6 +1129,11 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
         const unsigned char value = body[n - 3], tool = body[n - 2];
         static const char letters[] = "hneda";
         char text[8];
+        if (tool == 3 && value == 0x40 && m_faults.refuseTriggerLog)
+        {
+            errorFrame(out, UnknownCommand);
+            return;
+        }
         if (tool == 3)
         {
             m_triggerLogOn = value == 0x40;

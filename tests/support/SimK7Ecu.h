@@ -138,6 +138,9 @@ public:
         /// ECU stays where it was and falls silent there (`silent` is set), as one that hangs on the way into
         /// its menu. Once.
         std::atomic<bool> silentAtMenuEntry{false};
+        /// In trigger-frame mode the trigger logger's switch-on is answered with an error frame and the
+        /// logger stays off, as a firmware built without it: realtime requests are answered as before.
+        std::atomic<bool> refuseTriggerLog{false};
         /// A byte left on the line (the tail of an earlier answer) that reaches the host just before
         /// each serial number answer (-1: none).
         std::atomic<int> strayBeforeSerial{-1};

@@ -209,7 +209,7 @@ TEST_P(RecordingCut, EndsOnceInOneBoxThatNamesTheCommandAndWhy)
     if (row.partWay)
         EXPECT_TRUE(told.EndsWith("; what came is kept in " + m_manager->m_fileName)) << told;
     else
-        EXPECT_TRUE(told.EndsWith("; nothing came from the ECU, so no file was kept")) << told;
+        EXPECT_TRUE(told.EndsWith("; no trigger frame came from the ECU, so no file was kept")) << told;
     EXPECT_EQ(wxFileExists(m_manager->m_fileName), row.partWay) << m_manager->m_fileName;
     ASSERT_EQ(m_side.ended.size(), 1u);
     EXPECT_EQ(m_side.ended.front(), told);

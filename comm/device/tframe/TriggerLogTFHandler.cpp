@@ -16,6 +16,10 @@ void TriggerLogTFHandler::enableTriggerLog()
     const GivenForUnit* given = GivenForUnit::current();
     m_unit = given ? given->unit : std::string();
     m_givenBy = given ? given->givenBy : std::string();
+    {
+        std::lock_guard<std::mutex> guard(m_switchOnsLock);
+        m_switchOns.clear();
+    }
     reenableTriggerLog();
 }
 
@@ -24,8 +28,15 @@ void TriggerLogTFHandler::reenableTriggerLog()
     if (!m_queue)
         return;
     m_queue->setTriggerLogMode(true);
-    doRequest(
-        std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_enableBytes, 2));
+    auto frame =
+        std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_enableBytes, 2);
+    {
+        std::lock_guard<std::mutex> guard(m_switchOnsLock);
+        m_switchOns.push_back(frame);
+        if (m_switchOns.size() > SwitchOnsKept)
+            m_switchOns.erase(m_switchOns.begin());
+    }
+    doRequest(frame);
 }
 
 void TriggerLogTFHandler::disableTriggerLog(bool endToldAlready)
@@ -33,6 +44,22 @@ void TriggerLogTFHandler::disableTriggerLog(bool endToldAlready)
     if (!m_queue)
         return;
     m_queue->setTriggerLogMode(false);
+    if (endToldAlready)
+    {
+        // Cut before the ECU answered its start (or while the start was sent again after a silence): the
+        // start waits in the queue or for its retry for a line that may bring another ECU, whose refusal of
+        // it would tell the recording's end a second time. It is not sent, and no refusal of it is told.
+        std::vector<TriggerFrameExPtr> switchOns;
+        {
+            std::lock_guard<std::mutex> guard(m_switchOnsLock);
+            switchOns.swap(m_switchOns);
+        }
+        if (!switchOns.empty())
+        {
+            m_queue->endToldFor(switchOns);
+            m_queue->dropQueued(switchOns);
+        }
+    }
     doRequest(
         std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, m_disableBytes, 2),
         endToldAlready);

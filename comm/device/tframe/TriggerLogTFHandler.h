@@ -6,7 +6,9 @@
 
 #include <wx/event.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 class TriggerFrameCommunicationController;
 
@@ -22,6 +24,8 @@ public:
     void enableTriggerLog();
     /// Switches it on again after the line was silent, for the ECU the recording was given for.
     void reenableTriggerLog();
+    /// `endToldAlready`: the recording was told ended by its link; the switch-ons it queued and that have not
+    /// gone are not sent, and another ECU's refusal of one is no second end of it.
     void disableTriggerLog(bool endToldAlready = false);
     void onReceiveTriggerFrame(const TriggerFrameExPtr&) {}
 
@@ -32,4 +36,8 @@ private:
     // The ECU the recording under way was given for, and by what: every switch of it goes there only.
     std::string m_unit;
     std::string m_givenBy;
+    /// The switch-ons of the recording under way, the newest kept (m_switchOnsLock held).
+    std::vector<TriggerFrameExPtr> m_switchOns;
+    std::mutex m_switchOnsLock;
+    static constexpr size_t SwitchOnsKept = 16;
 };
