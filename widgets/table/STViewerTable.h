@@ -3,7 +3,7 @@
 // flip (shown row s holds data row n-1-s); columns are never flipped.
 #pragma once
 
-#include "common/QuorMatrix.h"
+#include "data/HeldElements.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
 
@@ -24,8 +24,8 @@ public:
     /// Moves the grid cursor whatever the table name.
     void updateTable(const wxString& table, wxPoint cell) override;
     void requestRead() override;
-    /// Copies into the edited copy only the cells whose grid value is not what the last update put there,
-    /// so an untouched cell never overwrites the ECU's value.
+    /// Copies into the edited copy only the cells whose grid value is not what the last update put there;
+    /// an untouched cell keeps the raw number it held then, whatever digits the grid shows of it.
     void updateModel() override;
     void requestWrite() override;
     wxString toString() override;
@@ -43,7 +43,7 @@ public:
     Symbol m_symbol;
 
 private:
-    QuorMatrix<double> m_shown{1, 1, 0.0};
+    HeldElements m_held;
     std::vector<char> m_refused;
     int m_shownCols = 0;
 };

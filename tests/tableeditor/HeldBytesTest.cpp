@@ -1,0 +1,176 @@
+// The table editor over the simulated ECU on a pseudo-terminal, its cells holding numbers between the
+// digits the grid shows (and every bit set, and every bit clear): a Send and a Burn with nothing touched
+// leave every byte of the ECU as it was, and a typed cell is written as typed with its neighbours kept.
+// One case for each table field of the shipped descriptions.
+#include "tests/tableeditor/TableLinkFixture.h"
+
+#include <cmath>
+#include <string>
+
+namespace heldbytes {
+using tablelink::N;
+
+/// A table field as a description gives it: scale, translate, limits and digits of its cells.
+struct HeldField
+{
+    const char* name;
+    double scale;
+    double translate;
+    double lo;
+    double hi;
+    int digits;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldField& f)
+{
+    return out << f.name;
+}
+
+// k7 1.2.23 (compiled/k7-1.2.23), the sample 1.1.90 (resources/sample) and the user-placed 1.1.89
+// (tests/support/data) share these table formats.
+const HeldField HeldFields[] = {
+    {"k7_1_2_23_sparkTable", 0.25, 0, 0, 255, 0},
+    {"k7_1_2_23_lambdaTable", 0.00390625, 73, 0, 255, 3},
+    {"k7_1_2_23_veTable", 1, 0, 0, 255, 0},
+    {"sample_sparkTable_and_advanceTable", 0.25, 0, 0, 63.75, 2},
+    {"sample_lambdaTable_and_afrTable", 0.00390625, 73, 0.28, 1.29, 3},
+    {"sample_boostRefDCTgtDepending", 0.392, 0, 0, 99.96, 1},
+};
+
+/// What the ECU holds at the table's cells (bytes 0..15 of page 0).
+enum class Fill
+{
+    OffTheDigits,
+    EveryBitSet,
+    EveryBitClear
+};
+
+const char* fillName(Fill f)
+{
+    return f == Fill::OffTheDigits  ? "OffTheDigits"
+           : f == Fill::EveryBitSet ? "EveryBitSet"
+                                    : "EveryBitClear";
+}
+
+std::vector<unsigned char> pageWith(Fill fill)
+{
+    std::vector<unsigned char> page = testPageBytes(0);
+    for (int i = 0; i < N * N; ++i)
+        page[size_t(i)] = fill == Fill::EveryBitSet     ? 0xFF
+                          : fill == Fill::EveryBitClear ? 0x00
+                                                        : static_cast<unsigned char>(0x2F + 3 * i);
+    return page;
+}
+
+std::string differences(const std::vector<unsigned char>& was, const std::vector<unsigned char>& now,
+                        size_t except = size_t(-1))
+{
+    std::string out;
+    char text[32];
+    for (size_t i = 0; i < was.size() && i < now.size(); ++i)
+        if (i != except && was[i] != now[i])
+        {
+            std::snprintf(text, sizeof text, " %zu:%02X->%02X", i, was[i], now[i]);
+            out += text;
+        }
+    return out;
+}
+
+class HeldBytes : public tablelink::TableEndToEnd,
+                  public ::testing::WithParamInterface<std::tuple<HeldField, Fill>>
+{
+protected:
+    HeldBytes()
+    {
+        const HeldField& f = std::get<0>(GetParam());
+        // The cells take the case's format; the pages' bytes are the case's before the ECU is reached.
+        Symbol* cells = desc.getSymbolMgr().getSymbol("veTable");
+        cells->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
+        symbols.table["veTable"]->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
+        desc.m_tableEditors["ve"]->numberWidth = 8;
+        desc.m_tableEditors["ve"]->numberPrecision = f.digits;
+        held = pageWith(std::get<1>(GetParam()));
+        ecu.setPageBytes(0, held);
+    }
+
+    /// Connects with the case's bytes as both copies and opens the table.
+    void open()
+    {
+        ASSERT_TRUE(connect());
+        takeTestPages();
+        takePage(0, held);
+        attachManager();
+        frame = new wxFrame(nullptr, wxID_ANY, "carrier", wxPoint(0, 0), wxSize(720, 360));
+        GaugeProperties record;
+        record.m_type = TableEditor::GaugeTypeId;
+        record.m_symbolName = "ve";
+        record.m_width = 700;
+        record.m_height = 300;
+        record.m_properties["hasControlPanel"] = true;
+        auto create = UserConfigGaugeFactory::Creators().at(TableEditor::GaugeTypeId);
+        WidgetServices services;
+        services.stData = &mgr;
+        services.rtData = &rt;
+        services.config = &desc;
+        editor = dynamic_cast<TableEditor*>(create(frame, wxNewId(), record, services, nullptr));
+        ASSERT_NE(editor, nullptr);
+        frame->Show();
+        deliverPendingEvents();
+        grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
+        ASSERT_NE(grid, nullptr);
+    }
+
+    /// Sends, then burns, and waits until the ECU took the burn (so that every write before it is in).
+    void sendAndBurn()
+    {
+        editor->writeData();
+        const int burnsBefore = ecu.burns();
+        editor->burnData();
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.burns() > burnsBefore; }, 20000));
+        deliverPendingEvents();
+    }
+
+    std::vector<unsigned char> held;
+};
+
+} // namespace heldbytes
+
+using heldbytes::HeldBytes;
+
+TEST_P(HeldBytes, SendAndBurnWithNothingTouchedLeaveEveryByte)
+{
+    open();
+    sendAndBurn();
+    EXPECT_EQ(heldbytes::differences(held, ecu.pageRam(0)), "") << "RAM";
+    EXPECT_EQ(heldbytes::differences(held, ecu.pageFlash(0)), "") << "flash";
+    EXPECT_TRUE(mgr.m_writingQueue.empty());
+}
+
+TEST_P(HeldBytes, ATypedCellIsWrittenAsTypedAndItsNeighboursKeepTheirBytes)
+{
+    const heldbytes::HeldField& f = std::get<0>(GetParam());
+    open();
+    // Shown row 0, column 1 is data row N-1, byte (N-1)*N+1: the value of the raw number 2.
+    grid->MoveCursorToPosition(wxPoint(1, 0));
+    const double typed = f.scale * (2 + f.translate);
+    const wxString text = wxString::FromCDouble(typed, f.digits);
+    gridtest::answerDialog(text, true, [](wxTextCtrl* t) { t->Clear(); });
+    grid->RequestValueForCursorCell("");
+    deliverPendingEvents();
+    sendAndBurn();
+    const size_t at = size_t((tablelink::N - 1) * tablelink::N + 1);
+    const int expected = int(std::lround(grid->GetCellValue(0, 1) / f.scale - f.translate));
+    EXPECT_EQ(int(ecu.pageRam(0)[at]), expected) << "typed " << text;
+    EXPECT_EQ(int(ecu.pageFlash(0)[at]), expected);
+    EXPECT_EQ(heldbytes::differences(held, ecu.pageRam(0), at), "") << "RAM";
+    EXPECT_EQ(heldbytes::differences(held, ecu.pageFlash(0), at), "") << "flash";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTableField, HeldBytes,
+    ::testing::Combine(::testing::ValuesIn(heldbytes::HeldFields),
+                       ::testing::Values(heldbytes::Fill::OffTheDigits, heldbytes::Fill::EveryBitSet,
+                                         heldbytes::Fill::EveryBitClear)),
+    [](const ::testing::TestParamInfo<std::tuple<heldbytes::HeldField, heldbytes::Fill>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + heldbytes::fillName(std::get<1>(info.param));
+    });
