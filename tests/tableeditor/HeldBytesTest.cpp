@@ -166,6 +166,45 @@ TEST_P(HeldBytes, ATypedCellIsWrittenAsTypedAndItsNeighboursKeepTheirBytes)
     EXPECT_EQ(heldbytes::differences(held, ecu.pageFlash(0), at), "") << "flash";
 }
 
+// The interpolation of the whole table and a copy of one cell onto another are edits: a cell whose result
+// the grid shows as before keeps its byte, any other is written as the grid shows it.
+TEST_P(HeldBytes, TheSelectionToolsWriteOnlyTheCellsTheirResultsChange)
+{
+    const heldbytes::HeldField& f = std::get<0>(GetParam());
+    const int n = tablelink::N;
+    open();
+    std::vector<double> before;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            before.push_back(grid->GetCellValue(r, c));
+    grid->UnhighlightAllCells();
+    grid->ResetHighlightOrigin();
+    grid->MoveCursorToPosition(wxPoint(n - 1, n - 1));
+    grid->HighlightFrom(0, 0);
+    grid->InterpolateSelection();
+    deliverPendingEvents();
+    grid->UnhighlightAllCells();
+    grid->MoveCursorToPosition(wxPoint(2, 0));
+    grid->CopyFrom(0, 3);
+    deliverPendingEvents();
+    sendAndBurn();
+    const std::vector<unsigned char> ram = ecu.pageRam(0);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+        {
+            const size_t at = size_t((n - 1 - r) * n + c);
+            const double shown = grid->GetCellValue(r, c);
+            const int expected = shown == before[size_t(r * n + c)]
+                                     ? int(held[at])
+                                     : int(std::lround(shown / f.scale - f.translate));
+            EXPECT_EQ(int(ram[at]), expected) << "shown cell " << r << ", " << c << " shows " << shown;
+        }
+    EXPECT_EQ(heldbytes::differences(std::vector<unsigned char>(held.begin() + n * n, held.end()),
+                                     std::vector<unsigned char>(ram.begin() + n * n, ram.end())),
+              "")
+        << "past the cells";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryTableField, HeldBytes,
     ::testing::Combine(::testing::ValuesIn(heldbytes::HeldFields),
