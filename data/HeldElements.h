@@ -12,12 +12,17 @@
 class HeldElements
 {
 public:
+    /// The number a grid keeps of `value` shown `width` wide with `decimals` digits: what its text reads back
+    /// as (0 for a text that reads as no number).
+    static double shownAs(double value, int width, int decimals);
+
     /// Forgets every element; `count` follow, each held before it is asked about.
     void reset(size_t count);
     size_t size() const { return m_shown.size(); }
     /// Element `at` (`row`, `col` of `symbol`) shows `shown` while the edited copy holds its raw number.
     void hold(STDataMgrBase& mgr, const Symbol& symbol, size_t at, unsigned row, unsigned col, double shown);
-    /// True while the viewer still shows what it showed at the refresh (the user did not change it).
+    /// True while the viewer still shows what it showed at the refresh (the user did not change it); a
+    /// value that reads as no number shows alike.
     bool untouched(size_t at, double shown) const;
     /// Puts the held raw number back where the edited copy now holds another (a block changed and
     /// brought back before the viewer was refreshed); an element equal to it is left alone.
@@ -26,4 +31,6 @@ public:
 private:
     std::vector<double> m_shown;
     std::vector<int64_t> m_raw;
+    /// The value, for an element without a raw number of its own.
+    std::vector<double> m_value;
 };
