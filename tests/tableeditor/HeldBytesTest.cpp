@@ -4,6 +4,8 @@
 // One case for each table field of the shipped descriptions.
 #include "tests/tableeditor/TableLinkFixture.h"
 
+#include "config/QDPreferences.h"
+
 #include <cmath>
 #include <string>
 
@@ -87,6 +89,8 @@ protected:
         Symbol* cells = desc.getSymbolMgr().getSymbol("veTable");
         cells->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
         symbols.table["veTable"]->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
+        desc.getSymbolMgr().getSymbol("fuel8")->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
+        symbols.table["fuel8"]->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
         desc.m_tableEditors["ve"]->numberWidth = 8;
         desc.m_tableEditors["ve"]->numberPrecision = f.digits;
         held = pageWith(std::get<1>(GetParam()));
@@ -101,9 +105,21 @@ protected:
         takePage(0, held);
         attachManager();
         frame = new wxFrame(nullptr, wxID_ANY, "carrier", wxPoint(0, 0), wxSize(720, 360));
+        editor = make("ve", wxPoint(0, 0));
+        ASSERT_NE(editor, nullptr);
+        frame->Show();
+        deliverPendingEvents();
+        grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
+        ASSERT_NE(grid, nullptr);
+    }
+    /// A table editor of `table` in the carrier frame, as the factory builds it.
+    TableEditor* make(const char* table, wxPoint at)
+    {
         GaugeProperties record;
         record.m_type = TableEditor::GaugeTypeId;
-        record.m_symbolName = "ve";
+        record.m_symbolName = table;
+        record.m_x = at.x;
+        record.m_y = at.y;
         record.m_width = 700;
         record.m_height = 300;
         record.m_properties["hasControlPanel"] = true;
@@ -112,12 +128,7 @@ protected:
         services.stData = &mgr;
         services.rtData = &rt;
         services.config = &desc;
-        editor = dynamic_cast<TableEditor*>(create(frame, wxNewId(), record, services, nullptr));
-        ASSERT_NE(editor, nullptr);
-        frame->Show();
-        deliverPendingEvents();
-        grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
-        ASSERT_NE(grid, nullptr);
+        return dynamic_cast<TableEditor*>(create(frame, wxNewId(), record, services, nullptr));
     }
 
     /// Sends, then burns, and waits until the ECU took the burn (so that every write before it is in).
@@ -164,6 +175,25 @@ TEST_P(HeldBytes, ATypedCellIsWrittenAsTypedAndItsNeighboursKeepTheirBytes)
     EXPECT_EQ(int(ecu.pageFlash(0)[at]), expected);
     EXPECT_EQ(heldbytes::differences(held, ecu.pageRam(0), at), "") << "RAM";
     EXPECT_EQ(heldbytes::differences(held, ecu.pageFlash(0), at), "") << "flash";
+}
+
+// With "write every open window" set, the Send of one window writes every window's values: two untouched
+// tables, both held between their digits, lose no byte.
+TEST_P(HeldBytes, TheSendOfEveryOpenWindowWithNothingTouchedLeavesEveryByte)
+{
+    QDPreferences::Scope prefs(nullptr);
+    QDPreferences::SetValue("/general/enableWriteBurnAll", 1L);
+    open();
+    TableEditor* fuel = make("fuel", wxPoint(0, 0));
+    ASSERT_NE(fuel, nullptr);
+    deliverPendingEvents();
+    const std::vector<unsigned char> fuelPage = ecu.pageRam(1);
+    const std::vector<unsigned char> fuelBins = ecu.pageRam(2);
+    sendAndBurn();
+    EXPECT_EQ(heldbytes::differences(held, ecu.pageRam(0)), "") << "the ve table's page";
+    EXPECT_EQ(heldbytes::differences(fuelPage, ecu.pageRam(1)), "") << "the fuel table's page";
+    EXPECT_EQ(heldbytes::differences(fuelBins, ecu.pageRam(2)), "") << "the fuel table's bins";
+    EXPECT_TRUE(mgr.m_writingQueue.empty());
 }
 
 // The interpolation of the whole table and a copy of one cell onto another are edits: a cell whose result
