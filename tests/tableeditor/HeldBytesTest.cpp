@@ -196,6 +196,65 @@ TEST_P(HeldBytes, TheSendOfEveryOpenWindowWithNothingTouchedLeavesEveryByte)
     EXPECT_TRUE(mgr.m_writingQueue.empty());
 }
 
+// An import of a configuration file holding the fuel table as the ECU holds it but for one cell a step off
+// (a quarter of what the grid shows, at no digit): only that cell is written, with the file's number.
+TEST_P(HeldBytes, AnImportWritesOnlyTheCellTheFileGivesOtherwiseWithTheFilesNumber)
+{
+    const heldbytes::HeldField& f = std::get<0>(GetParam());
+    const wxString projects = m_dir.path() + "/projects";
+    ASSERT_TRUE(wxFileName::Mkdir(projects + "/firmware_1.4.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    m_dir.write("projects/firmware_1.4.0/global.h", "struct config_t {\n    uint8_t rpm_limit;\n};\n");
+    DirHelper::SetPath(DH_PROJECTS, projects);
+    DirHelper::SetPath(DH_FW_DESC, projects);
+    m_dir.write("quorDesk-k7-1.4.0.ini",
+                wxString::Format("[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
+                                 "j = array, U08, 0, [8x8], \"\", %s, %s, %s, %s, %d\n"
+                                 "j_r = array, U08, 64, [8], \"rpm\", 1, 0, 0, 255, 0\n"
+                                 "j_k = array, U08, 72, [8], \"kPa\", 1, 0, 0, 255, 0\n",
+                                 wxString::FromCDouble(f.scale), wxString::FromCDouble(f.translate),
+                                 wxString::FromCDouble(f.lo), wxString::FromCDouble(f.hi), f.digits)
+                    .ToStdString());
+    // The fuel table (page 1) and its bins (page 2) as the ECU holds them, but for data row 5, column 3.
+    std::vector<unsigned char> fuel = testPageBytes(1);
+    const size_t changed = 5 * 8 + 3;
+    fuel[changed] = static_cast<unsigned char>(fuel[changed] + 1);
+    const std::vector<unsigned char> bins = testPageBytes(2);
+    auto hex = [](const unsigned char* from, size_t count) {
+        std::string out;
+        char text[4];
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::snprintf(text, sizeof text, "%02X", from[i]);
+            out += (i ? " " : "") + std::string(text);
+        }
+        return out;
+    };
+    std::string file = "#Version: 1.4.0\n#SerialNumber: v1_77\n";
+    for (int row = 0; row < 8; ++row)
+        file += wxString::Format("j[%X]=", row).ToStdString() + hex(&fuel[size_t(row) * 8], 8) + "\n";
+    file += "j[r]=" + hex(&bins[0], 8) + "\nj[k]=" + hex(&bins[8], 8) + "\n";
+    const wxString path = m_dir.write("fuel.quorcfg", file);
+
+    ASSERT_TRUE(connect());
+    takeTestPages();
+    takePage(0, held);
+    attachManager();
+    frame = new wxFrame(nullptr, wxID_ANY, "carrier", wxPoint(0, 0), wxSize(720, 360));
+    editor = make("fuel", wxPoint(0, 0));
+    ASSERT_NE(editor, nullptr);
+    frame->Show();
+    deliverPendingEvents();
+    wxString error;
+    ASSERT_TRUE(editor->importFile(path, &error)) << error;
+    deliverPendingEvents();
+    sendAndBurn();
+    std::vector<unsigned char> expected = testPageBytes(1);
+    expected[changed] = fuel[changed];
+    EXPECT_EQ(heldbytes::differences(expected, ecu.pageRam(1)), "") << "RAM";
+    EXPECT_EQ(heldbytes::differences(expected, ecu.pageFlash(1)), "") << "flash";
+    EXPECT_EQ(heldbytes::differences(bins, ecu.pageRam(2)), "") << "the bins";
+}
+
 // The interpolation of the whole table and a copy of one cell onto another are edits: a cell whose result
 // the grid shows as before keeps its byte, any other is written as the grid shows it.
 TEST_P(HeldBytes, TheSelectionToolsWriteOnlyTheCellsTheirResultsChange)

@@ -133,6 +133,29 @@ void STViewerTable::updateModel()
         }
 }
 
+void STViewerTable::takeValues(const QuorMatrix<double>& values)
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    const int rows = m_grid->GetNumberRows();
+    const int cols = m_grid->GetNumberCols();
+    const bool known = m_shownCols == cols && m_held.size() == size_t(rows) * size_t(cols);
+    for (int r = 0; r < rows && unsigned(r) < values.getRowCount(); ++r)
+        for (int c = 0; c < cols && unsigned(c) < values.getColCount(); ++c)
+        {
+            // As the grid takes them: to a float's digits.
+            const double value = double(float(values.get(unsigned(r), unsigned(c))));
+            const unsigned row = unsigned(rows - 1 - r);
+            if (double(float(m_dataMgr->getDataFromViewerModel(m_symbol, row, unsigned(c)))) == value)
+                continue;
+            m_dataMgr->setModelData(m_symbol, row, unsigned(c), value);
+            // The cell now stands for the file's number, whatever the grid shows of it.
+            if (known)
+                m_held.hold(*m_dataMgr, m_symbol, size_t(r) * size_t(cols) + size_t(c), row, unsigned(c),
+                            m_grid->GetCellValue(r, c));
+        }
+}
+
 void STViewerTable::editCell(int row, int col, double value)
 {
     if (!m_grid || !m_dataMgr)

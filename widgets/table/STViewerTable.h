@@ -3,6 +3,7 @@
 // flip (shown row s holds data row n-1-s); columns are never flipped.
 #pragma once
 
+#include "common/QuorMatrix.h"
 #include "data/HeldElements.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
@@ -30,6 +31,9 @@ public:
     void requestWrite() override;
     wxString toString() override;
 
+    /// An import's cells (shown rows, as the grid was given them) into the edited copy with the digits the
+    /// file gives, not the grid's: a cell the file gives as the edited copy holds it keeps its number.
+    void takeValues(const QuorMatrix<double>& values);
     /// Copies the value the grid shows at a shown position into the edited copy (an undo's cells).
     void updateSingleData(int row, int col);
     /// The user's edit of a shown cell: the value the grid's event carries goes into the edited copy
