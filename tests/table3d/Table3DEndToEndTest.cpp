@@ -134,12 +134,14 @@ TEST_F(Table3DEndToEnd, TheLoadMarkerFollowsTheEngineAndStaysInsideTheTable)
 }
 
 // The 1.2.23 ignition table's cells (a quarter degree a step, no digit shown) holding advances off the
-// whole degrees in the 3-D view: Send and Burn with nothing touched leave every byte, and a raised cell
-// goes out alone.
+// whole degrees, and engine-speed bins of half a unit a step, in the 3-D view, which shows a bin as a whole
+// number cut down: Send and Burn with nothing touched leave every byte, and a raised cell goes out alone.
 TEST_F(Table3DEndToEnd, AnUntouchedTableHeldBetweenItsDigitsSendsNothingAndARaisedCellGoesAlone)
 {
     desc.getSymbolMgr().getSymbol("veTable")->setFormat(0.25, 0, 0, 255, 0);
     symbols.table["veTable"]->setFormat(0.25, 0, 0, 255, 0);
+    desc.getSymbolMgr().getSymbol("rpmBins")->setFormat(0.5, 0, 0, 127.5, 0);
+    symbols.table["rpmBins"]->setFormat(0.5, 0, 0, 127.5, 0);
     std::vector<unsigned char> held = testPageBytes(0);
     for (int i = 0; i < N * N; ++i)
         held[size_t(i)] = static_cast<unsigned char>(0x2F + 3 * i);

@@ -192,13 +192,26 @@ void STViewerTableHeaderBase::updateModel()
 {
     if (!m_grid || !m_dataMgr)
         return;
+    const bool known = m_held.size() == size_t(count());
     for (int p = 0; p < count(); ++p)
     {
         const int label = gridLabel(p);
-        const double stored = m_dataMgr->getDataFromViewerModel(m_symbol, 0, unsigned(element(p)));
-        if (labelOf(stored) != label)
-            m_dataMgr->setModelData(m_symbol, 0, unsigned(element(p)), double(label));
+        const unsigned at = unsigned(element(p));
+        // A label the grid still shows as the last update gave it keeps the bin's number, however the
+        // grid made a whole number of it (the 3-D view cuts 8.5 to 8, the grid rounds it to 9).
+        if (known && m_held.untouched(size_t(p), double(label)))
+            m_held.keep(*m_dataMgr, m_symbol, size_t(p), 0, at);
+        else if (known || labelOf(m_dataMgr->getDataFromViewerModel(m_symbol, 0, at)) != label)
+            m_dataMgr->setModelData(m_symbol, 0, at, double(label));
     }
+}
+
+void STViewerTableHeaderBase::holdLabels()
+{
+    const int n = count();
+    m_held.reset(size_t(n > 0 ? n : 0));
+    for (int p = 0; p < n; ++p)
+        m_held.hold(*m_dataMgr, m_symbol, size_t(p), 0, unsigned(element(p)), double(gridLabel(p)));
 }
 
 void STViewerTableHeaderBase::requestWrite()
@@ -253,6 +266,7 @@ void STViewerTableRowHeader::update()
             m_grid->SetRowLabelValue(shown, m_dataMgr->getDataFromViewerModel(m_symbol, 0, unsigned(i)));
         }
     }
+    holdLabels();
     m_grid->Refresh();
 }
 
@@ -294,6 +308,7 @@ void STViewerTableColHeader::update()
             }
         }
     }
+    holdLabels();
     m_grid->Refresh();
 }
 

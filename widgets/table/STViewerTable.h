@@ -59,8 +59,8 @@ public:
     explicit STViewerTableHeaderBase(TableEditorControlBase* grid) : m_grid(grid) {}
 
     void requestRead() override;
-    /// Copies only the labels whose grid value differs from the edited copy's value as the grid would
-    /// show it, so no bin is rounded behind the user's back.
+    /// Copies only the labels the grid shows otherwise than the last update gave them; an untouched
+    /// label keeps the bin's number, so no bin is rounded behind the user's back.
     void updateModel() override;
     void requestWrite() override;
     /// A label the grid's event carries, as the grid keeps it (a whole number), into the edited copy.
@@ -72,10 +72,15 @@ public:
     Symbol m_symbol;
 
 protected:
+    /// Notes what the grid shows of each label after an update, with the bin's number behind it.
+    void holdLabels();
     virtual int count() const = 0;
     /// Element index of the axis symbol for a grid position.
     virtual int element(int position) const = 0;
     virtual int gridLabel(int position) = 0;
+
+private:
+    HeldElements m_held;
 };
 
 /// The row labels, from the y axis symbol (shown label s is element n-1-s).
