@@ -409,12 +409,17 @@ void CurveEditor::updateViewerValuesFromECU()
     STDataMgrBase* st = getController();
     if (m_keysActive || !st || m_columnDescs.size() < 2)
         return;
+    for (HeldElements& held : m_held)
+        held.reset(m_pointCount);
     for (unsigned i = 0; i < m_pointCount; ++i)
-    {
-        if (m_columnDescs[0].editable)
-            setViewerValue(TextCtrlPos{0, i}, st->getDataFromViewerModel(*columnSymbol(0), 0, i));
-        setViewerValue(TextCtrlPos{1, i}, st->getDataFromViewerModel(*columnSymbol(1), 0, i));
-    }
+        for (int col = 0; col < 2; ++col)
+        {
+            if (!m_columnDescs[col].editable)
+                continue;
+            const TextCtrlPos cell{col, i};
+            setViewerValue(cell, st->getDataFromViewerModel(*columnSymbol(col), 0, i));
+            m_held[col].hold(*st, *columnSymbol(col), i, 0, i, getViewerValue(cell));
+        }
 }
 
 void CurveEditor::updateTextControls()

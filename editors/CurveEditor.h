@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/Containers.h"
+#include "data/HeldElements.h"
 #include "data/RTDataMgr.h"
 #include "data/STDataMgr.h"
 #include "editors/AggGraphControl.h"
@@ -157,7 +158,8 @@ public:
     void doAction();
     void update(const TextCtrlPos& cell, bool increase, bool small);
     void changeViewerValue(const TextCtrlPos& cell, bool increase, bool small);
-    void updateViewerFromTextCtrl(const TextCtrlPos& cell);
+    /// Takes the cell's text as the user's value; false where it is as shown or holds no number.
+    bool updateViewerFromTextCtrl(const TextCtrlPos& cell);
     void interpolate();
     wxTextValidator getValidator() const;
 
@@ -217,6 +219,8 @@ private:
     wxString m_sequenceName = "SEQUENCE";
     unsigned m_pointCount = 0;
     std::vector<wxRealPoint> m_points;
+    /// What the last refresh showed of each point, x and y, and the ECU's numbers behind it.
+    HeldElements m_held[2];
     std::vector<ColumnDesc> m_columnDescs;
     std::vector<wxTextCtrl*> m_textCtrls[2];
     std::unordered_map<int, TextCtrlPos> m_ctrlPos;

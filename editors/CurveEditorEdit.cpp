@@ -336,31 +336,37 @@ void CurveEditor::OnTextEnter(wxCommandEvent&)
     const std::set<TextCtrlPos> selected = m_selected;
     for (const TextCtrlPos& cell : selected)
     {
-        updateViewerFromTextCtrl(cell);
+        const bool typed = updateViewerFromTextCtrl(cell);
         updateTextCtrl(cell);
-        addEcuUpdateRequest(cell);
+        if (typed)
+            addEcuUpdateRequest(cell);
     }
     updateGraphCtrl();
 }
 
-void CurveEditor::updateViewerFromTextCtrl(const TextCtrlPos& cell)
+bool CurveEditor::updateViewerFromTextCtrl(const TextCtrlPos& cell)
 {
     wxTextCtrl* text = GetCell(cell);
     if (!text)
-        return;
+        return false;
     // The buffer may point into the string, so the string must outlive it.
     const wxString typed = text->GetValue();
+    // Enter on a cell whose text is as shown changes nothing: the text may show the value to fewer
+    // digits than it has.
+    const ColumnDesc& column = m_columnDescs[cell.col];
+    if (typed == wxString::Format(column.format, getViewerValue(cell)))
+        return false;
     const wxScopedCharBuffer chars = typed.utf8_str();
     char* end = nullptr;
     const double v = std::strtod(chars.data(), &end);
     // Without a leading number there is nothing the user asked for; the cell keeps its value (and
     // updateTextCtrl shows it again) rather than becoming 0.
     if (end == chars.data())
-        return;
-    const ColumnDesc& column = m_columnDescs[cell.col];
+        return false;
     const double w = Math::getValidValue(v, column.resolution, column.min, column.max);
     if (std::abs(w - getViewerValue(cell)) >= 0.00001)
         setViewerValue(cell, w);
+    return true;
 }
 
 void CurveEditor::interpolate()

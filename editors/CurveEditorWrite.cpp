@@ -47,12 +47,20 @@ void CurveEditor::updateModel()
     STDataMgrBase* st = getController();
     if (!st || m_columnDescs.size() < 2)
         return;
+    // A point still at what the last refresh showed keeps the ECU's number: the curve holds a value beyond
+    // its own limits at the limit, and shows it to its format's digits only.
     for (unsigned i = 0; i < m_pointCount; ++i)
-    {
-        if (m_columnDescs[0].editable)
-            st->setModelData(*columnSymbol(0), 0, i, m_points[i].x);
-        st->setModelData(*columnSymbol(1), 0, i, m_points[i].y);
-    }
+        for (int col = 0; col < 2; ++col)
+        {
+            if (col == 0 && !m_columnDescs[0].editable)
+                continue;
+            const Symbol& symbol = *columnSymbol(col);
+            const double value = getViewerValue(TextCtrlPos{col, i});
+            if (m_held[col].size() == m_pointCount && m_held[col].untouched(i, value))
+                m_held[col].keep(*st, symbol, i, 0, i);
+            else
+                st->setModelData(symbol, 0, i, value);
+        }
 }
 
 void CurveEditor::requestWrite()

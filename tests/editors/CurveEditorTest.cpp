@@ -289,3 +289,52 @@ TEST(CurveEditor, AnImportTheLoaderCannotReadOrRefusesChangesNothingAndIsReporte
     const wxString missing = dir.path() + "/missing.quorcfg";
     EXPECT_FALSE(e->onDropFilesResult(wxArrayString(1, &missing)));
 }
+
+// The y points hold numbers between the digits the curve shows (10.5 shown as 10 or 11), beyond its limits
+// (127.5 over its 100.3) and with every bit clear: a Send with nothing touched, and Enter on a cell whose
+// text is as shown, write nothing; a typed point is written as typed and the others keep their bytes.
+TEST(CurveEditor, UntouchedPointsKeepTheEcusBytesWhateverTheCurveShowsOfThem)
+{
+    CurveRig rig;
+    rig.desc.getSymbolMgr().getSymbol("yBins")->setFormat(0.5, 0, 0, 255, 0);
+    const unsigned char held[8] = {21, 0xFF, 0x00, 23, 61, 0xFE, 1, 99};
+    for (int i = 0; i < 8; ++i)
+        rig.device.getRawBuffer(1)[8 + i] = rig.edited.getRawBuffer(1)[8 + i] = held[i];
+    CurveEditor* e = rig.open("main");
+    ASSERT_EQ(rig.cellText(1, 0), "10");
+    auto bytesKept = [&](int except) {
+        std::string changed;
+        for (int i = 0; i < 8; ++i)
+            if (i != except && rig.edited.getRawBuffer(1)[8 + i] != held[i])
+                changed += wxString::Format(" %d:%02X->%02X", i, held[i], rig.edited.getRawBuffer(1)[8 + i]);
+        return changed;
+    };
+
+    // Send: the viewer's values into the edited copy, and the writes asked for.
+    e->updateModel();
+    e->requestWrite();
+    rig.tick();
+    EXPECT_EQ(bytesKept(-1), "") << "Send";
+    EXPECT_TRUE(rig.sink.all<WritePageCommand>().empty());
+
+    for (unsigned row : {0u, 1u, 3u})
+    {
+        click(e, {1, row});
+        enter(e, {1, row}, rig.cellText(1, row));
+    }
+    rig.tick();
+    EXPECT_EQ(bytesKept(-1), "") << "Enter on cells as shown";
+    EXPECT_TRUE(rig.sink.all<WritePageCommand>().empty());
+
+    click(e, {1, 4});
+    enter(e, {1, 4}, "12");
+    rig.tick();
+    e->updateModel();
+    e->requestWrite();
+    rig.tick();
+    EXPECT_EQ(int(rig.edited.getRawBuffer(1)[8 + 4]), 24);
+    EXPECT_EQ(bytesKept(4), "") << "a typed point";
+    ASSERT_EQ(rig.writesAt(8 + 4).size(), 1u);
+    EXPECT_EQ(rig.writesAt(8 + 4)[0]->value, 24);
+    EXPECT_EQ(rig.sink.all<WritePageCommand>().size(), 1u);
+}

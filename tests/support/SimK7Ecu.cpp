@@ -125,6 +125,15 @@ void SimK7Ecu::addPage(unsigned char readCommand, unsigned char writeCommand,
     m_stored[TABLE_B].push_back(bytes);
 }
 
+void SimK7Ecu::setPageBytes(size_t page, const std::vector<unsigned char>& bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (page >= m_pages.size())
+        return;
+    m_pages[page].ram = m_pages[page].flash = bytes;
+    m_stored[TABLE_A][page] = m_stored[TABLE_B][page] = bytes;
+}
+
 void SimK7Ecu::setNewImage(const std::string& version,
                            const std::vector<std::vector<unsigned char>>& defaults)
 {

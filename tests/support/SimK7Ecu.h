@@ -244,6 +244,9 @@ public:
     }
     void addPage(unsigned char readCommand, unsigned char writeCommand,
                  const std::vector<unsigned char>& bytes);
+    /// The page `page` (in the order added) holds `bytes` in its RAM, its flash and both stored tables,
+    /// as an ECU tuned before the host came.
+    void setPageBytes(size_t page, const std::vector<unsigned char>& bytes);
     void setBurnCommand(unsigned char command) { m_burnCommand = command; }
     /// Sets the stored table of one page (both tables start as the page's bytes of addPage).
     void setStoredTable(Table table, size_t page, const std::vector<unsigned char>& bytes);

@@ -132,3 +132,60 @@ TEST_F(Table3DEndToEnd, TheLoadMarkerFollowsTheEngineAndStaysInsideTheTable)
         << view->GetCursor().x << "," << view->GetCursor().y << " at " << view->GetMarkedPosition().x << ","
         << view->GetMarkedPosition().y;
 }
+
+// The 1.2.23 ignition table's cells (a quarter degree a step, no digit shown) holding advances off the
+// whole degrees, and engine-speed bins of half a unit a step, in the 3-D view, which shows a bin as a whole
+// number cut down: Send and Burn with nothing touched leave every byte, and a raised cell goes out alone.
+TEST_F(Table3DEndToEnd, AnUntouchedTableHeldBetweenItsDigitsSendsNothingAndARaisedCellGoesAlone)
+{
+    desc.getSymbolMgr().getSymbol("veTable")->setFormat(0.25, 0, 0, 255, 0);
+    symbols.table["veTable"]->setFormat(0.25, 0, 0, 255, 0);
+    desc.getSymbolMgr().getSymbol("rpmBins")->setFormat(0.5, 0, 0, 127.5, 0);
+    symbols.table["rpmBins"]->setFormat(0.5, 0, 0, 127.5, 0);
+    std::vector<unsigned char> held = testPageBytes(0);
+    for (int i = 0; i < N * N; ++i)
+        held[size_t(i)] = static_cast<unsigned char>(0x2F + 3 * i);
+    ecu.setPageBytes(0, held);
+    ASSERT_TRUE(connect());
+    takeTestPages();
+    takePage(0, held);
+    attachManager();
+    frame = new wxFrame(nullptr, wxID_ANY, "carrier", wxPoint(0, 0), wxSize(520, 360));
+    GaugeProperties record;
+    record.m_type = TableEditor::GaugeTypeId;
+    record.m_symbolName = "ve";
+    record.m_width = 500;
+    record.m_height = 300;
+    record.m_properties["hasControlPanel"] = true;
+    WidgetServices services;
+    services.stData = &mgr;
+    services.rtData = &rt;
+    services.config = &desc;
+    editor = dynamic_cast<TableEditor*>(UserConfigGaugeFactory::Creators().at(TableEditor::GaugeTypeId)(
+        frame, wxNewId(), record, services, nullptr));
+    ASSERT_NE(editor, nullptr);
+    frame->Show();
+    deliverPendingEvents();
+    auto* view = dynamic_cast<TableEditor3D*>(editor->GetTable());
+    ASSERT_NE(view, nullptr);
+
+    auto sendAndBurn = [&] {
+        editor->writeData();
+        const int burns = ecu.burns();
+        editor->burnData();
+        return runEventLoopUntil([&] { return ecu.burns() > burns; }, 20000);
+    };
+    ASSERT_TRUE(sendAndBurn());
+    EXPECT_EQ(ecu.pageRam(0), held);
+    EXPECT_EQ(ecu.pageFlash(0), held);
+
+    // Shown row 0, column 0 is data row 3, byte 12: raised one step from what the view holds.
+    press(view, 'E');
+    deliverPendingEvents();
+    ASSERT_TRUE(sendAndBurn());
+    std::vector<unsigned char> expected = held;
+    expected[12] = static_cast<unsigned char>(std::lround(view->GetCellValue(0, 0) / 0.25));
+    EXPECT_NE(expected[12], held[12]);
+    EXPECT_EQ(ecu.pageRam(0), expected);
+    EXPECT_EQ(ecu.pageFlash(0), expected);
+}

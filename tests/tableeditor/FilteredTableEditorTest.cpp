@@ -244,3 +244,39 @@ TEST_F(FilteredTableEditorTest, HideItemsOfTheViewsMenuStoreTheSettingAndRelayou
 }
 
 } // namespace
+
+// A block edit, a paste or an interpolation in the view folds back only the cells the view shows otherwise
+// than it was given: the others keep the numbers the view shows to its digits only (14.25 shown as 14).
+class FilteredUntouched : public FilteredTableEditorTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(FilteredUntouched, CellsTheViewShowsAsGivenKeepTheirNumbers)
+{
+    make(3, 3, false, false);
+    grid->SetValuePrecision(6, 0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            grid->SetCellValue(r, c, 14.25 + r * 3 + c * 0.75);
+    ASSERT_EQ(view->GetCellValue(0, 0), 14);
+    const int modelRow = grid->GetModelRow(1);
+    view->SetCellValue(1, 1, 40);
+    fromView(GetParam(), 1, 1, 40);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (r == modelRow && c == 1)
+                EXPECT_EQ(grid->GetCellValue(r, c), 40);
+            else
+                EXPECT_EQ(grid->GetCellValue(r, c), 14.25 + r * 3 + c * 0.75)
+                    << "model cell " << r << ", " << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewEvents, FilteredUntouched,
+                         ::testing::Values(TableEditorEvent::CELLS_CHANGED, TableEditorEvent::CELLS_COPIED,
+                                           TableEditorEvent::SELECTION_INTERPOLATED),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == TableEditorEvent::CELLS_CHANGED ? std::string("BlockEdit")
+                                    : info.param == TableEditorEvent::CELLS_COPIED
+                                        ? std::string("Paste")
+                                        : std::string("Interpolation");
+                         });

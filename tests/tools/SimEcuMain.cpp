@@ -39,6 +39,10 @@
 // picks up between two answers.
 // "--counts PATH" keeps in PATH what the ECU served and what its line carried, renewed about every 50 ms:
 // for a watcher outside (the first dashboard's benchmark) that cannot see into the line.
+// "--bytes PAGE OFFSET HEX" starts the ECU with the bytes HEX (two hex digits each) from OFFSET of that page
+// (counted as --drop-write counts), in its RAM and its flash: a table tuned between the digits its window
+// shows, or a byte with every bit set. "--dump PATH" keeps in PATH every page's RAM and flash in hex, one
+// line each, renewed about every 50 ms, so that a watcher sees which bytes a window's Send or Burn changed.
 #include "tests/support/SampleEcu.h"
 #include "tests/support/SimK7Extras1223.h"
 #include "tests/support/SimTriggerWheel.h"
@@ -89,6 +93,53 @@ void writeCounts(const std::string& path, const SimK7Ecu& ecu)
     if (std::fclose(file) == 0)
         std::rename(temporary.c_str(), path.c_str());
 }
+/// Every page's RAM and flash, a line each ("ram 3: 2f 32 ..."), as one whole file.
+void writeDump(const std::string& path, const SimK7Ecu& ecu, size_t pages)
+{
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "w");
+    if (!file)
+        return;
+    for (size_t page = 0; page < pages; ++page)
+        for (const bool ram : {true, false})
+        {
+            const std::vector<unsigned char> bytes = ram ? ecu.pageRam(page) : ecu.pageFlash(page);
+            std::fprintf(file, "%s %zu:", ram ? "ram" : "flash", page);
+            for (unsigned char b : bytes)
+                std::fprintf(file, " %02x", b);
+            std::fprintf(file, "\n");
+        }
+    if (std::fclose(file) == 0)
+        std::rename(temporary.c_str(), path.c_str());
+}
+
+/// The bytes of "--bytes PAGE OFFSET HEX" put over the page's RAM and flash; false for a page, an offset
+/// or a text that does not fit.
+bool putBytes(SimK7Ecu& ecu, int page, int offset, const std::string& hex)
+{
+    std::vector<unsigned char> bytes = ecu.pageRam(static_cast<size_t>(page));
+    if (page < 0 || bytes.empty() || offset < 0 || hex.size() % 2 != 0 ||
+        static_cast<size_t>(offset) + hex.size() / 2 > bytes.size())
+        return false;
+    for (size_t i = 0; i < hex.size(); i += 2)
+    {
+        char* end = nullptr;
+        const std::string pair = hex.substr(i, 2);
+        const long value = std::strtol(pair.c_str(), &end, 16);
+        if (end != pair.c_str() + 2)
+            return false;
+        bytes[static_cast<size_t>(offset) + i / 2] = static_cast<unsigned char>(value);
+    }
+    ecu.setPageBytes(static_cast<size_t>(page), bytes);
+    return true;
+}
+
+struct GivenBytes
+{
+    int page;
+    int offset;
+    std::string hex;
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +162,8 @@ int main(int argc, char** argv)
     };
     std::vector<PageByte> setBytes, watchedBytes;
     int noiseBytes = 0;
+    std::string dumpPath;
+    std::vector<GivenBytes> givenBytes;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -138,6 +191,9 @@ int main(int argc, char** argv)
                 "  --watch-byte PAGE OFF  prints that byte of 1.2.23's page PAGE, RAM and flash, at the\n"
                 "                         start and at every change; may be repeated\n"
                 "  --noise N              N random bytes on the line before a realtime record every 3 s\n"
+                "  --bytes PAGE OFF HEX   starts that page with the bytes HEX from OFF in RAM and flash\n"
+                "  --dump PATH            keeps in PATH every page's RAM and flash in hex, renewed\n"
+                "                         every 50 ms\n"
                 "  --counts PATH          keeps in PATH the realtime records served and the frame ends\n"
                 "                         and bytes the line brought and took, renewed every 50 ms\n"
                 "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
@@ -165,6 +221,13 @@ int main(int argc, char** argv)
             noiseBytes = std::max(0, std::atoi(argv[++i]));
         else if (arg == "--counts" && i + 1 < argc)
             countsPath = argv[++i];
+        else if (arg == "--dump" && i + 1 < argc)
+            dumpPath = argv[++i];
+        else if (arg == "--bytes" && i + 3 < argc)
+        {
+            givenBytes.push_back({std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), argv[i + 3]});
+            i += 3;
+        }
         else if (arg == "--link" && i + 1 < argc)
             link = argv[++i];
         else if (arg == "--out" && i + 1 < argc)
@@ -217,6 +280,16 @@ int main(int argc, char** argv)
                      firmware.c_str());
         return 2;
     }
+    for (const GivenBytes& given : givenBytes)
+        if (!putBytes(ecu, given.page, given.offset, given.hex))
+        {
+            std::fprintf(stderr, "quordesk_sim_ecu: --bytes %d %d %s does not fit that page\n", given.page,
+                         given.offset, given.hex.c_str());
+            return 2;
+        }
+    size_t pageCount = 0;
+    while (!ecu.pageRam(pageCount).empty())
+        ++pageCount;
     // Its crank wheel turns at 6000 rpm while its trigger logger runs, so Record triggerlog draws teeth.
     SimTriggerWheel wheel;
     wheel.spark = true;
@@ -456,6 +529,8 @@ int main(int argc, char** argv)
         ecu.setRealtimeByte(49, boosting ? static_cast<int>(255 * (0.55 - 0.1 * load)) : 0);
         if (!countsPath.empty())
             writeCounts(countsPath, ecu);
+        if (!dumpPath.empty())
+            writeDump(dumpPath, ecu, pageCount);
         ::usleep(50000);
     }
     if (!link.empty())

@@ -111,7 +111,7 @@ bool FilteredTableEditor::SetCellValue(int row, int col, double value)
     const int viewRow = GetViewRow(row);
     if (viewRow < 0 || GetViewCol(col) < 0)
         return false;
-    return m_view->SetCellValue(viewRow, col, value);
+    return showInView(row, viewRow, col, value);
 }
 
 bool FilteredTableEditor::SetColLabelValue(int col, double value)
@@ -287,7 +287,7 @@ void FilteredTableEditor::LoadTable()
             const int viewRow = GetViewRow(r);
             if (viewRow < 0 || GetViewCol(c) < 0)
                 continue;
-            m_view->SetCellValue(viewRow, c, GetOwnCellValue(r, c));
+            showInView(r, viewRow, c, GetOwnCellValue(r, c));
             m_view->AcceptSingleModifiedCell(viewRow, c);
         }
     for (int r = 0; r < m_numberRows; ++r)
@@ -364,7 +364,18 @@ void FilteredTableEditor::UpdateModelColsFromViewer()
             m_colLabels.set(0, j, RoundLabel(m_view->GetColLabelValue(j)));
 }
 
-void FilteredTableEditor::UpdateModelCellsFromViewer()
+bool FilteredTableEditor::showInView(int row, int viewRow, int col, double value)
+{
+    const bool taken = m_view->SetCellValue(viewRow, col, value);
+    if (m_viewShown.getRowCount() != m_cells.getRowCount() ||
+        m_viewShown.getColCount() != m_cells.getColCount())
+        m_viewShown = QuorMatrix<double>(m_cells.getRowCount(), m_cells.getColCount(), 0.0);
+    if (!m_viewShown.isOutOfBounds(row, col))
+        m_viewShown.set(row, col, m_view->GetCellValue(viewRow, col));
+    return taken;
+}
+
+void FilteredTableEditor::UpdateModelCellsFromViewer(bool everyCell)
 {
     for (int i = 0; i < m_view->GetNumberRows(); ++i)
     {
@@ -372,7 +383,17 @@ void FilteredTableEditor::UpdateModelCellsFromViewer()
         if (row < 0 || row >= m_numberRows)
             continue;
         for (int j = 0; j < m_view->GetNumberCols() && j < m_numberCols; ++j)
-            m_cells.set(row, j, m_view->GetCellValue(i, j));
+        {
+            // The view keeps a cell to the digits it shows: a cell it still shows as it was given keeps
+            // the value this editor holds (the ECU's 14.25 shown as 14 stays 14.25).
+            const double shown = m_view->GetCellValue(i, j);
+            const bool known = !m_viewShown.isOutOfBounds(row, j);
+            if (!everyCell && known && m_viewShown.get(row, j) == shown)
+                continue;
+            m_cells.set(row, j, shown);
+            if (known)
+                m_viewShown.set(row, j, shown);
+        }
     }
 }
 
@@ -398,7 +419,7 @@ bool FilteredTableEditor::insertModelRow(int after)
     m_cells.resize(clampCount(m_numberRows), m_cells.getColCount());
     m_rowLabels.resize(1, clampCount(m_numberRows));
     UpdateModelRowsFromViewer();
-    UpdateModelCellsFromViewer();
+    UpdateModelCellsFromViewer(true);
     return true;
 }
 
@@ -411,7 +432,7 @@ bool FilteredTableEditor::insertModelCol(int after)
     m_cells.resize(m_cells.getRowCount(), clampCount(m_numberCols));
     m_colLabels.resize(1, clampCount(m_numberCols));
     UpdateModelColsFromViewer();
-    UpdateModelCellsFromViewer();
+    UpdateModelCellsFromViewer(true);
     return true;
 }
 

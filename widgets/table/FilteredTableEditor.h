@@ -118,7 +118,11 @@ private:
     void LoadTable();
     void UpdateModelRowsFromViewer();
     void UpdateModelColsFromViewer();
-    void UpdateModelCellsFromViewer();
+    /// Takes the cells the view shows otherwise than it was given (all of them with `everyCell`: an
+    /// inserted row or column moves every cell).
+    void UpdateModelCellsFromViewer(bool everyCell = false);
+    /// Gives the view a cell and notes what it keeps of it.
+    bool showInView(int row, int viewRow, int col, double value);
     bool insertModelRow(int after);
     bool insertModelCol(int after);
     void LoadConfig();
@@ -133,6 +137,8 @@ private:
     QuorMatrix<int> m_rowLabels{0};
     QuorMatrix<int> m_colLabels{0};
     QuorMatrix<double> m_cells{0.0};
+    /// What the view kept of each cell it was given (model rows).
+    QuorMatrix<double> m_viewShown{0.0};
     int m_numberRows = 0;
     int m_numberCols = 0;
     int m_visibleRows = 0;

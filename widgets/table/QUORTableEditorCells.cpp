@@ -2,6 +2,7 @@
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/QuorMatrixHelper.h"
+#include "data/HeldElements.h"
 #include "widgets/table/QUORTableEditor.h"
 
 #include <wx/log.h>
@@ -145,9 +146,7 @@ double QUORTableEditor::KeptValue(double value)
     const auto found = m_keptValues.find(bits);
     if (found != m_keptValues.end())
         return found->second;
-    double stored = 0.0;
-    if (!wxString::Format(GetValueFormatMask(), value).ToCDouble(&stored))
-        stored = 0.0;
+    const double stored = HeldElements::shownAs(value, m_valueWidth, m_valueDecimals);
     m_keptValues.emplace(bits, stored);
     return stored;
 }

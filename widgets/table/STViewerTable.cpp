@@ -42,7 +42,7 @@ void STViewerTable::update()
     auto* grid2D = dynamic_cast<QUORTableEditor*>(m_grid);
     std::vector<char> wasRefused = m_refused;
     const int oldCols = m_shownCols;
-    m_shown = QuorMatrix<double>(unsigned(rows > 0 ? rows : 1), unsigned(cols > 0 ? cols : 1), 0.0);
+    m_held.reset(size_t(rows > 0 ? rows : 0) * size_t(cols > 0 ? cols : 0));
     m_refused.assign(size_t(rows > 0 ? rows : 0) * size_t(cols > 0 ? cols : 0), 0);
     m_shownCols = cols;
     for (int i = 0; i < rows; ++i)
@@ -72,7 +72,7 @@ void STViewerTable::update()
                 else if (lockedBefore)
                     grid2D->UnlockCell(shown, j);
             }
-            m_shown.set(unsigned(shown), unsigned(j), m_grid->GetCellValue(shown, j));
+            m_held.hold(*m_dataMgr, m_symbol, at, unsigned(i), unsigned(j), m_grid->GetCellValue(shown, j));
         }
     }
     m_grid->Refresh();
@@ -116,21 +116,43 @@ void STViewerTable::updateModel()
     const int rows = m_grid->GetNumberRows();
     const int cols = m_grid->GetNumberCols();
     // After a resize the last update no longer describes the grid: every cell is the user's.
-    const bool known = int(m_shown.getRowCount()) == rows && m_shownCols == cols &&
-                       m_refused.size() == size_t(rows) * size_t(cols);
+    const bool known = m_shownCols == cols && m_held.size() == size_t(rows) * size_t(cols) &&
+                       m_refused.size() == m_held.size();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
         {
             const double value = m_grid->GetCellValue(r, c);
-            if (known && value == m_shown.get(unsigned(r), unsigned(c)))
-            {
-                // Untouched: the edited copy already holds it, or holds a value the grid could not show.
-                if (wasRefused(r, c))
-                    continue;
-                if (value == m_dataMgr->getDataFromViewerModel(m_symbol, unsigned(rows - 1 - r), unsigned(c)))
-                    continue;
-            }
-            m_dataMgr->setModelData(m_symbol, unsigned(rows - 1 - r), unsigned(c), value);
+            const size_t at = size_t(r) * size_t(cols) + size_t(c);
+            const unsigned row = unsigned(rows - 1 - r);
+            // Untouched: the grid shows the ECU's number to its digits only (14 for 14.25, or a value
+            // outside the limits), so the edited copy keeps the number itself.
+            if (known && m_held.untouched(at, value))
+                m_held.keep(*m_dataMgr, m_symbol, at, row, unsigned(c));
+            else
+                m_dataMgr->setModelData(m_symbol, row, unsigned(c), value);
+        }
+}
+
+void STViewerTable::takeValues(const QuorMatrix<double>& values)
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    const int rows = m_grid->GetNumberRows();
+    const int cols = m_grid->GetNumberCols();
+    const bool known = m_shownCols == cols && m_held.size() == size_t(rows) * size_t(cols);
+    for (int r = 0; r < rows && unsigned(r) < values.getRowCount(); ++r)
+        for (int c = 0; c < cols && unsigned(c) < values.getColCount(); ++c)
+        {
+            // As the grid takes them: to a float's digits.
+            const double value = double(float(values.get(unsigned(r), unsigned(c))));
+            const unsigned row = unsigned(rows - 1 - r);
+            if (double(float(m_dataMgr->getDataFromViewerModel(m_symbol, row, unsigned(c)))) == value)
+                continue;
+            m_dataMgr->setModelData(m_symbol, row, unsigned(c), value);
+            // The cell now stands for the file's number, whatever the grid shows of it.
+            if (known)
+                m_held.hold(*m_dataMgr, m_symbol, size_t(r) * size_t(cols) + size_t(c), row, unsigned(c),
+                            m_grid->GetCellValue(r, c));
         }
 }
 
@@ -170,13 +192,26 @@ void STViewerTableHeaderBase::updateModel()
 {
     if (!m_grid || !m_dataMgr)
         return;
+    const bool known = m_held.size() == size_t(count());
     for (int p = 0; p < count(); ++p)
     {
         const int label = gridLabel(p);
-        const double stored = m_dataMgr->getDataFromViewerModel(m_symbol, 0, unsigned(element(p)));
-        if (labelOf(stored) != label)
-            m_dataMgr->setModelData(m_symbol, 0, unsigned(element(p)), double(label));
+        const unsigned at = unsigned(element(p));
+        // A label the grid still shows as the last update gave it keeps the bin's number, however the
+        // grid made a whole number of it (the 3-D view cuts 8.5 to 8, the grid rounds it to 9).
+        if (known && m_held.untouched(size_t(p), double(label)))
+            m_held.keep(*m_dataMgr, m_symbol, size_t(p), 0, at);
+        else if (known || labelOf(m_dataMgr->getDataFromViewerModel(m_symbol, 0, at)) != label)
+            m_dataMgr->setModelData(m_symbol, 0, at, double(label));
     }
+}
+
+void STViewerTableHeaderBase::holdLabels()
+{
+    const int n = count();
+    m_held.reset(size_t(n > 0 ? n : 0));
+    for (int p = 0; p < n; ++p)
+        m_held.hold(*m_dataMgr, m_symbol, size_t(p), 0, unsigned(element(p)), double(gridLabel(p)));
 }
 
 void STViewerTableHeaderBase::requestWrite()
@@ -231,6 +266,7 @@ void STViewerTableRowHeader::update()
             m_grid->SetRowLabelValue(shown, m_dataMgr->getDataFromViewerModel(m_symbol, 0, unsigned(i)));
         }
     }
+    holdLabels();
     m_grid->Refresh();
 }
 
@@ -272,6 +308,7 @@ void STViewerTableColHeader::update()
             }
         }
     }
+    holdLabels();
     m_grid->Refresh();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/QuorMatrix.h"
+#include "data/HeldElements.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
 
@@ -24,12 +25,15 @@ public:
     /// Moves the grid cursor whatever the table name.
     void updateTable(const wxString& table, wxPoint cell) override;
     void requestRead() override;
-    /// Copies into the edited copy only the cells whose grid value is not what the last update put there,
-    /// so an untouched cell never overwrites the ECU's value.
+    /// Copies into the edited copy only the cells whose grid value is not what the last update put there;
+    /// an untouched cell keeps the raw number it held then, whatever digits the grid shows of it.
     void updateModel() override;
     void requestWrite() override;
     wxString toString() override;
 
+    /// An import's cells (shown rows, as the grid was given them) into the edited copy with the digits the
+    /// file gives, not the grid's: a cell the file gives as the edited copy holds it keeps its number.
+    void takeValues(const QuorMatrix<double>& values);
     /// Copies the value the grid shows at a shown position into the edited copy (an undo's cells).
     void updateSingleData(int row, int col);
     /// The user's edit of a shown cell: the value the grid's event carries goes into the edited copy
@@ -43,7 +47,7 @@ public:
     Symbol m_symbol;
 
 private:
-    QuorMatrix<double> m_shown{1, 1, 0.0};
+    HeldElements m_held;
     std::vector<char> m_refused;
     int m_shownCols = 0;
 };
@@ -55,8 +59,8 @@ public:
     explicit STViewerTableHeaderBase(TableEditorControlBase* grid) : m_grid(grid) {}
 
     void requestRead() override;
-    /// Copies only the labels whose grid value differs from the edited copy's value as the grid would
-    /// show it, so no bin is rounded behind the user's back.
+    /// Copies only the labels the grid shows otherwise than the last update gave them; an untouched
+    /// label keeps the bin's number, so no bin is rounded behind the user's back.
     void updateModel() override;
     void requestWrite() override;
     /// A label the grid's event carries, as the grid keeps it (a whole number), into the edited copy.
@@ -68,10 +72,15 @@ public:
     Symbol m_symbol;
 
 protected:
+    /// Notes what the grid shows of each label after an update, with the bin's number behind it.
+    void holdLabels();
     virtual int count() const = 0;
     /// Element index of the axis symbol for a grid position.
     virtual int element(int position) const = 0;
     virtual int gridLabel(int position) = 0;
+
+private:
+    HeldElements m_held;
 };
 
 /// The row labels, from the y axis symbol (shown label s is element n-1-s).

@@ -243,7 +243,7 @@ bool TableEditorController::fillGrid(std::unique_ptr<QuorMatrix<double>> cells,
         cells->flip(0);
         m_grid->LoadFromQuorMatrix(*cells);
         QuorMatrixHelper::print(*cells);
-        m_cellViewer->updateModel();
+        m_cellViewer->takeValues(*cells);
     }
     if (rowLabels)
     {
@@ -293,7 +293,7 @@ bool TableEditorController::loadTableWithoutHeaders(FirmwareConfigLoader& loader
         return fail(error, bad);
     zf->flip(0);
     m_grid->LoadFromQuorMatrix(*zf);
-    m_cellViewer->updateModel();
+    m_cellViewer->takeValues(*zf);
     return true;
 }
 
@@ -333,7 +333,7 @@ bool TableEditorController::loadCamshaft(FirmwareConfigLoader& loader, wxString*
         return fail(error, bad);
     cells.flip(0);
     m_grid->LoadFromQuorMatrix(cells);
-    m_cellViewer->updateModel();
+    m_cellViewer->takeValues(cells);
     if (!a)
         return true;
     rowLabels.flip(1);

@@ -1,0 +1,1 @@
+quor_fuzz(held_elements data parsers)
