@@ -321,6 +321,12 @@ private:
     void OnDeviceConnected(QuorDeviceControllerEvent& event);
     /// The connected event's work, run after the device handler returned (its prompts are modal).
     void HandleDeviceConnected(const QuorDeviceControllerEvent& event);
+    /// The state field's words for the link as it went down last: lost (looking for the ECU), its port not
+    /// opened, or stopped.
+    wxString linkDownState() const;
+    /// The status bar and the state of the link that went down while a connection's work was held: what the
+    /// link's own events told meanwhile, with the name the user gave since.
+    void showLinkDown();
     void OnDeviceDisconnected(QuorDeviceControllerEvent& event);
     void OnDeviceReconnected(QuorDeviceControllerEvent& event);
     void HandleDeviceReconnected();
@@ -617,6 +623,19 @@ private:
     /// Tells in the status bar while the desktop's keyring is asked about the proxy password.
     std::unique_ptr<KeyringNotice> m_keyringNotice;
     std::unique_ptr<QuorDeviceControllerEvent> m_pendingConnected;
+    /// How the link went down last, for the state field's words (linkDownState).
+    enum class LinkDown
+    {
+        Lost,
+        PortUnopened,
+        Stopped
+    };
+    LinkDown m_linkDown = LinkDown::Lost;
+    /// The link's events since the last one that brought an ECU on line (connected, reconnected, resumed)
+    /// told none that took it down (lost, stopped, its port not opened). A connection's work held behind a
+    /// question (the new unit's name among them) may end after the link it handles went: it tells the
+    /// window online only while this holds.
+    bool m_linkUp = false;
 
     // ---- Members ----
 

@@ -355,6 +355,7 @@ void MainFrame::OnDeviceFound(QuorDeviceControllerEvent& event)
 void MainFrame::OnDeviceConnected(QuorDeviceControllerEvent& event)
 {
     event.Skip();
+    m_linkUp = true;
     if (event.getDeviceInfo().getDevice() == ECUInfo::DEVICE_AIM)
     {
         BuildAimGui();
@@ -426,10 +427,18 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
     RebuildGUI();
     m_builtOnFile = false;
     showInputInMenu();
-    ForwardToTools(event);
-    RefreshStateFields(" Online: " + namedEcu());
-    if (m_controller)
-        m_controller->enableRealtime();
+    // The name prompt, or a question before this work, may have been answered after the link went: the
+    // windows are built for the ECU that connected, as after any loss, and the status bar and the tools
+    // keep the state the link's own events told meanwhile.
+    if (m_linkUp)
+    {
+        ForwardToTools(event);
+        RefreshStateFields(" Online: " + namedEcu());
+        if (m_controller)
+            m_controller->enableRealtime();
+    }
+    else
+        showLinkDown();
     if (m_configBackup && m_controller && m_controller->isECUOnline() && !m_controller->isBootMode())
         m_configBackup->createBackup(true);
     if (m_controller && m_controller->getDevice() == ECUInfo::DEVICE_K7 && m_wasDisconnected &&
@@ -464,13 +473,46 @@ void MainFrame::HandleDeviceConnected(const QuorDeviceControllerEvent& event)
 void MainFrame::OnDeviceDisconnected(QuorDeviceControllerEvent& event)
 {
     event.Skip();
+    m_linkUp = false;
+    m_linkDown = LinkDown::Lost;
     m_wasDisconnected = true;
     m_uploadFirmwareAfterDownload = false;
     m_compareAfterDownload = false;
     ErrorPresenter::get().userLog(ULOG_WARNING, "Device Disconnected!");
     deviceNotice("Warning", "Device Disconnected!", true);
     ForwardToTools(event);
-    setStatusBarFieldText(SB_FIELD_STATE, " Offline: " + namedEcu());
+    setStatusBarFieldText(SB_FIELD_STATE, linkDownState());
+    RealtimeStopped();
+    createOrUpdateToolsMenu();
+}
+
+wxString MainFrame::linkDownState() const
+{
+    switch (m_linkDown)
+    {
+    case LinkDown::PortUnopened: {
+        const wxString port =
+            m_controller ? m_controller->getDeviceInfo().m_serialConfig.getPortName() : wxString();
+        return " Offline: " + (port.empty() ? wxString("no port chosen") : "cannot open " + port);
+    }
+    case LinkDown::Stopped:
+        return " Offline: ";
+    case LinkDown::Lost:
+        break;
+    }
+    return " Offline: " + namedEcu();
+}
+
+void MainFrame::showLinkDown()
+{
+    // A link switched off holds no ECU, whatever was named since: the File menu's ECU choices come back.
+    if (m_linkDown == LinkDown::Stopped)
+    {
+        m_connectedEcu.clear();
+        EnableSelectECUMenus(true);
+    }
+    // The rebuild emptied the status bar.
+    RefreshStateFields(linkDownState());
     RealtimeStopped();
     createOrUpdateToolsMenu();
 }
@@ -478,6 +520,7 @@ void MainFrame::OnDeviceDisconnected(QuorDeviceControllerEvent& event)
 void MainFrame::OnDeviceReconnected(QuorDeviceControllerEvent& event)
 {
     event.Skip();
+    m_linkUp = true;
     deviceNotice("Information", "Device Reconnected!", false);
     ForwardToTools(event);
     clearStatusBar();
@@ -513,7 +556,10 @@ void MainFrame::HandleDeviceReconnected()
         // and dialogs made for the file's go.
         m_builtOnFile = false;
         RebuildGUI();
-        RefreshStateFields(" Online: " + namedEcu());
+        if (m_linkUp)
+            RefreshStateFields(" Online: " + namedEcu());
+        else
+            showLinkDown();
     }
     askAboutKeptEdits();
     createOrUpdateToolsMenu();
@@ -573,6 +619,7 @@ void MainFrame::askAboutKeptEdits()
 void MainFrame::OnDeviceResumed(QuorDeviceControllerEvent& event)
 {
     event.Skip();
+    m_linkUp = true;
     deviceNotice("Information", "Device Resumed!", false);
     RebuildGUI();
     m_builtOnFile = false;
@@ -585,11 +632,13 @@ void MainFrame::OnDeviceResumed(QuorDeviceControllerEvent& event)
 void MainFrame::OnDeviceControllerStopped(QuorDeviceControllerEvent& event)
 {
     event.Skip();
+    m_linkUp = false;
+    m_linkDown = LinkDown::Stopped;
     m_wasDisconnected = true;
     m_connectedEcu.clear();
     // A log or a configuration file opened as the link went keeps its name in the state field.
     if (!m_controller || m_controller->getInputKind() == QuorDeskController::INPUT_KIND_ECU)
-        setStatusBarFieldText(SB_FIELD_STATE, " Offline: ");
+        setStatusBarFieldText(SB_FIELD_STATE, linkDownState());
     RealtimeStopped();
     ForwardToTools(event);
     createOrUpdateToolsMenu();
@@ -664,9 +713,10 @@ void MainFrame::OnCommunicationError(CommunicationEvent& event)
     const wxString why = PortProblem::describe(port);
     ErrorPresenter::get().userLog(ULOG_WARNING, "Cannot Open Port! " + why);
     deviceNotice("Warning", "Cannot Open Port!\n" + why, true, 10000);
+    m_linkUp = false;
+    m_linkDown = LinkDown::PortUnopened;
     m_wasDisconnected = true;
-    setStatusBarFieldText(SB_FIELD_STATE,
-                          " Offline: " + (port.empty() ? wxString("no port chosen") : "cannot open " + port));
+    setStatusBarFieldText(SB_FIELD_STATE, linkDownState());
     setStatusBarFieldText(SB_FIELD_RT_FLOW, "N/A");
     createOrUpdateToolsMenu();
     QuorDeviceControllerEvent failed(QDC_EVENT_CANNOT_OPEN_PORT);

@@ -54,6 +54,8 @@ quor_label(wait "^(KnockTuneOnline|LogGraphRecordingOnline|ReconnectQuestionOnli
            "the started program against the simulated ECU over a pty: live records, a knock evaluation and a recording")
 quor_label(wait "^Links/SwitchedOffLink\\."
            "the started program against the simulated ECU over a pty: the link switched off for several write time-outs, then on")
+quor_label(wait "^Links/LinkGoneWhileNamed\\."
+           "the started program against the simulated ECU over a pty: the link lost while a unit is named, then back")
 quor_label(wait "^Cuts/StreamAfterCutOnline\\."
            "the started program against the simulated ECU over a pty: a recording cut by a replug, the live records counted after")
 quor_label(wait "^(TableCursorsOnline|EcuSwapOnline)\\."
