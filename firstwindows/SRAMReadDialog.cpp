@@ -191,6 +191,14 @@ void SRAMReadDialog::OnButton(wxCommandEvent& event)
                          "\" is past the SRAM's addresses (0000 to FFFF in hexadecimal).");
         return;
     }
+    // A link that cannot carry the read now would take ticks that go nowhere: Read is answered here, and
+    // stays ready for when the link can.
+    const wxString why = whyNotGiven();
+    if (!why.empty())
+    {
+        noteAtTheAddress("Nothing was read: " + why);
+        return;
+    }
     noteAtTheAddress(wxString());
     m_address = static_cast<int>(address);
     // Every tick's read goes to the ECU on the line as Read is pressed, and to no other.
@@ -210,12 +218,34 @@ void SRAMReadDialog::noteAtTheAddress(const wxString& text)
     Layout();
 }
 
+wxString SRAMReadDialog::whyNotGiven() const
+{
+    // Without a device nothing is told: the first tick stops the reading.
+    if (!m_deviceController)
+        return wxString();
+    if (!m_deviceController->isOnline())
+        return "the link to the ECU is switched off (switch it on in the Devices tool, then read).";
+    if (m_deviceController->isLent())
+        return "another window holds the link to the ECU for its own operation (read once it is done).";
+    if (!m_deviceController->isConnected())
+        return "the link looks for the ECU, and no ECU answers on it now (read once it is online).";
+    if (!m_deviceController->readsSRAM())
+        return "the ECU's SRAM cannot be read over the menu-mode link, which this ECU speaks; only an ECU on "
+               "the trigger-frame link answers SRAM reads.";
+    return wxString();
+}
+
 wxString SRAMReadDialog::whyNotGoingOn() const
 {
     const wxString taken = m_answers == 0 ? wxString("before the first read was answered")
                                           : wxString::Format("after %d reads", m_answers);
+    if (!m_deviceController->isOnline())
+        return "the link to the ECU was switched off " + taken;
     if (!linkUp())
         return "the link to the ECU was lost " + taken;
+    if (!m_deviceController->readsSRAM())
+        return "the ECU's SRAM cannot be read over the menu-mode link, which the ECU on the line speaks, " +
+               taken;
     const wxString& answers = m_deviceController->unitOnTheLine();
     if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
         return OperationEnd::anotherEcuAnswers(answers, m_unit.unit()) + ", " + taken;

@@ -60,6 +60,9 @@ private:
     void noteAtTheAddress(const wxString& text);
     /// Whether requests can reach the ECU now.
     bool linkUp() const;
+    /// Why Read cannot start reading now (the link switched off, looking for its ECU, on the menu-mode link,
+    /// which has no SRAM read), ending in a full stop; empty while it can, or with no device at all.
+    wxString whyNotGiven() const;
     /// Why the reads given by Read cannot go on (the link gone, another ECU on it); empty while they can.
     wxString whyNotGoingOn() const;
 

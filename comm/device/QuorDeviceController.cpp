@@ -1883,7 +1883,8 @@ void QuorDeviceController::enableRealtime()
 
 void QuorDeviceController::readSRAM(int address, wxEvtHandler* handler, const OperationUnit& unit)
 {
-    if (!m_tfController || !goesOnFor(unit))
+    // A trigger-frame link kept from an ECU before is not the link running on the menu-mode link.
+    if (!readsSRAM() || !goesOnFor(unit))
         return;
     // The read goes past request(): its frame carries the ECU through this scope.
     const GivenForUnit given(unit.unit(), unit.givenBy());

@@ -226,6 +226,9 @@ public:
     /// One read of 16 bytes of the ECU's RAM at `address`, answered to `handler`, given for the ECU of
     /// `unit`: it reaches that ECU only, however long after the read was given it is asked for.
     void readSRAM(int address, wxEvtHandler* handler, const OperationUnit& unit);
+    /// Whether the link running now carries SRAM reads: only the trigger-frame link does, the menu-mode
+    /// link has no command for them (readSRAM sends nothing then).
+    bool readsSRAM() const { return m_linkMode == 1 && m_tfController != nullptr; }
     TriggerFrameLink* getTriggerFrameController() const { return m_tfController.get(); }
     void enableFileLogging();
     void disableFileLogging();
@@ -236,6 +239,8 @@ public:
     wxString whyNotCarried(const QuorCommand& command) const override;
     bool isWorking() const { return m_isWorking; }
     bool isOnline() const { return m_isWorking; }
+    /// Whether a window holds the link for an operation of its own (the link neither polls nor looks).
+    bool isLent() const { return m_isWorking && m_fsm->isLent(); }
 
     QuorDeviceControllerFSM* getFSM() const { return m_fsm.get(); }
     const MegatuneConfig& getMegatuneConfig() const { return m_megatuneConfig; }
