@@ -70,9 +70,20 @@ void StaticViewersController::refreshData()
 
 void StaticViewersController::readData()
 {
-    if (m_dataMgr && !m_dataMgr->m_online && m_dataMgr->writesWaitForTheRead() &&
-        heldWhileTheEcuIsRead("Refresh", [this] { refreshData(); }))
-        return;
+    if (m_dataMgr && !m_dataMgr->m_online)
+    {
+        if (m_dataMgr->writesWaitForTheRead() && heldWhileTheEcuIsRead("Refresh", [this] { refreshData(); }))
+            return;
+        // With nothing to wait for (the link switched off or stopped) the read is told not run: the pages
+        // last read are not put over what was typed. The button pressed is pressable again.
+        if (m_dataMgr->tellNotRead(windowName() + " > Refresh"))
+        {
+            for (STDataViewerBase* v : m_viewers)
+                v->updateModel();
+            m_dataMgr->updateRegisteredViewers();
+            return;
+        }
+    }
     refreshData();
 }
 
@@ -86,10 +97,7 @@ bool StaticViewersController::heldWhileTheEcuIsRead(const wxString& button, std:
     // A window the program gave no hold of its own waits by its dialog's name in the data manager's.
     const bool waits =
         m_hold ? m_hold(button, std::move(held))
-               : m_dataMgr &&
-                     m_dataMgr->holdForTheRead(
-                         (m_dialogName.empty() ? wxString("The window") : m_dialogName) + " > " + button,
-                         std::move(held));
+               : m_dataMgr && m_dataMgr->holdForTheRead(windowName() + " > " + button, std::move(held));
     if (!waits)
         return false;
     for (STDataViewerBase* v : m_viewers)

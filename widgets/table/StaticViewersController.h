@@ -53,7 +53,8 @@ public:
 
     virtual void refreshData();
     /// The user's Read (the Refresh button, its key): refreshData, or while the link reads the ECU or looks
-    /// for it again, held as Send and Burn are, so that the pages last read do not replace what was typed.
+    /// for it again, held as Send and Burn are, so that the pages last read do not replace what was typed;
+    /// off line with nothing to wait for, told not run (STDataMgrBase::tellNotRead).
     void readData();
     /// Online only: the whole image with the write-all preference, else every viewer's model and writes.
     virtual void writeData();
@@ -88,6 +89,12 @@ public:
     virtual bool hasPrevDialog();
 
 protected:
+    /// The window as the words of a held or refused command name it: its dialog's name, or where it has
+    /// none what the host shows of it.
+    virtual wxString windowName() const
+    {
+        return m_dialogName.empty() ? wxString("The window") : m_dialogName;
+    }
     void sendBeforeStep();
     /// True when `button`'s `run` is held: the fields' values are then taken into the edited copy at once,
     /// as the page read refreshes the fields before the held run comes.
