@@ -25,7 +25,6 @@
 
 #include <wx/dialog.h>
 #include <wx/menu.h>
-#include <wx/timer.h>
 
 #include <unistd.h>
 
@@ -281,14 +280,14 @@ TEST_P(SwitchedOffLink, ACellTypedIsKeptUnwrittenUntoldAndWrittenOnceOnTheQuesti
     const size_t boxesBefore = boxes.texts.size();
     ASSERT_NO_FATAL_FAILURE(typeTheCell());
 
-    // Five periods of the wait for a write's confirmation, counted as they pass: each would have read the
-    // page back and told its read not sent.
-    int periods = 0;
-    wxTimer period;
-    period.Bind(wxEVT_TIMER, [&periods](wxTimerEvent&) { ++periods; });
-    period.Start(int(STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS));
-    ASSERT_TRUE(runEventLoopUntil([&] { return periods >= 5; }, 120000));
-    period.Stop();
+    // Five periods of the wait for a write's confirmation pass, as the manager's clock sees them: each would
+    // have read the page back and told its read not sent. (Its deadlines are put forward instead of waited
+    // for on the wall clock: the row's time is the program's own, not five periods of it.)
+    for (int period = 1; period <= 5; ++period)
+    {
+        st->checkTimeouts(wxGetLocalTimeMillis() + period * STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS + 1);
+        runEventLoopFor(200);
+    }
     EXPECT_LE(boxes.texts.size(), boxesBefore + 1) << "a box came again and again";
     for (size_t i = boxesBefore; i < boxes.texts.size(); ++i)
         EXPECT_FALSE(boxes.texts[i].Contains("was not sent")) << boxes.texts[i];
