@@ -419,7 +419,7 @@ void MainFrame::createDescriptionDialogs()
                  return holdForTheEcu(namedByItsMenu(name), std::move(run), true, std::move(end));
              },
              [this] { return looksForTheShownEcuReadingNone(); },
-             [this](const wxString& name) { return tellNotRead(name); }});
+             [this](const wxString& name) { return tellNotRunOffLine(name); }});
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager.get());
     // The description's menu entries follow the configuration: every read re-evaluates their conditions.
     if (m_stDataMgr)

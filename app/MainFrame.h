@@ -332,9 +332,9 @@ private:
     static wxArrayInt descriptionPages();
     /// Where the edited copy differs from the ECU's pages last read, by table (empty when it does not).
     ConfigChanges keptEdits() const;
-    /// Tells the user's read of the ECU's pages `name` (the toolbar's Read, a window's Refresh) not run:
-    /// the copy is off line and nothing holds the read. True when told (STDataMgrBase::WriteHold::notRead).
-    bool tellNotRead(const wxString& name);
+    /// Tells the user's command on the ECU's pages `name` (the toolbar's Read, a window's Refresh, Send or
+    /// Burn) not run: the copy is off line and nothing holds it. True when told (WriteHold::notRun).
+    bool tellNotRunOffLine(const wxString& name);
     void OnDeviceControllerStopped(QuorDeviceControllerEvent& event);
     void OnDeviceResumed(QuorDeviceControllerEvent& event);
     void OnDeviceNotFound(QuorDeviceControllerEvent& event);

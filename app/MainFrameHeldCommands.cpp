@@ -676,7 +676,7 @@ void MainFrame::tellNotRunAsAnswered(const wxString& name)
     tellInStatusBar(std::vector<wxString>{text, name + " not run"});
 }
 
-bool MainFrame::tellNotRead(const wxString& name)
+bool MainFrame::tellNotRunOffLine(const wxString& name)
 {
     // The program closing reads nothing more of the user's: its own steps use the link directly.
     if (m_closing)
@@ -686,8 +686,8 @@ bool MainFrame::tellNotRead(const wxString& name)
     const wxString why = !device || !device->isWorking() ? wxString(QuorDeviceController::LinkStopped)
                                                          : wxString("no ECU is connected");
     wxString text = command + " was not run: " + why + ".";
-    // A read off line would only put the pages last read over what was typed since: what differs stays,
-    // still unwritten, for the question of the next connection.
+    // A read off line would only put the pages last read over what was typed since, a write would reach no
+    // ECU: what differs stays, still unwritten, for the question of the next connection.
     const ConfigChanges kept = keptEdits();
     wxString tables;
     for (const wxArrayString* owner : {&kept.userTables, &kept.otherTables})

@@ -204,7 +204,7 @@ void TbTbStaticControl::OnTool(wxCommandEvent&)
         // the link reads the ECU or looks for it again it waits for the ECU as Write and Burn do, and with
         // nothing to wait for (the link switched off or stopped) it is told not run, the edits kept.
         if (!IsLinkOnline() &&
-            ((m_dataMgr->writesWaitForTheRead() && held()) || m_dataMgr->tellNotRead("Toolbar > " + name)))
+            ((m_dataMgr->writesWaitForTheRead() && held()) || m_dataMgr->tellNotRun("Toolbar > " + name)))
             return;
         Run(m_name);
     }

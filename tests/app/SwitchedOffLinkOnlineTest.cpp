@@ -237,6 +237,17 @@ protected:
         EXPECT_FALSE(grid->IsCellUnsent(row, TypedCol)) << "the written cell is still drawn unwritten";
     }
 
+    /// Alt and `letter` pressed in `window`, as its key handler takes them.
+    static void pressAlt(UserDialogFrameBase* window, int letter)
+    {
+        ASSERT_NE(window, nullptr);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = letter;
+        key.SetAltDown(true);
+        key.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(key);
+    }
+
     /// The main toolbar's Read, put there as a user adds it where the layout has none.
     TbTbStaticControl* toolbarRead()
     {
@@ -306,9 +317,9 @@ TEST_P(SwitchedOffLink, ACellTypedIsKeptUnwrittenUntoldAndWrittenOnceOnTheQuesti
 }
 
 // Every way the user asks for the ECU's pages, given with the link switched off after a cell was typed (the
-// toolbar's Read, the VE window's Refresh and its Alt-R): each is told in one box, where it was given, naming
-// the table kept; none puts the pages last read over the typed cell, which stays unwritten for the question
-// of the connection.
+// toolbar's Read, the VE window's Refresh and its Alt-R), and the window's Alt-W and Alt-B: each is told in
+// one box, where it was given, naming the table kept; none puts the pages last read over the typed cell or
+// drops it, and it stays unwritten for the question of the connection.
 TEST_P(SwitchedOffLink, AReadOfThePagesIsToldNotRunAndTheTypedCellIsKeptForTheQuestion)
 {
     ASSERT_NO_FATAL_FAILURE(startAndSwitchOff());
@@ -352,17 +363,10 @@ TEST_P(SwitchedOffLink, AReadOfThePagesIsToldNotRunAndTheTypedCellIsKeptForTheQu
              click.SetEventObject(refresh);
              refresh->GetEventHandler()->ProcessEvent(click);
          }},
-        // Its key: Alt-R in the window.
-        {"Tables > VE Table > Refresh",
-         [veWindow] {
-             UserDialogFrameBase* window = veWindow();
-             ASSERT_NE(window, nullptr);
-             wxKeyEvent key(wxEVT_KEY_DOWN);
-             key.m_keyCode = 'R';
-             key.SetAltDown(true);
-             key.SetEventObject(window);
-             window->GetEventHandler()->ProcessEvent(key);
-         }},
+        // Its key: Alt-R in the window; and Alt-W and Alt-B, whose buttons are greyed with the link off.
+        {"Tables > VE Table > Refresh", [veWindow] { pressAlt(veWindow(), 'R'); }},
+        {"Tables > VE Table > Send", [veWindow] { pressAlt(veWindow(), 'W'); }},
+        {"Tables > VE Table > Burn", [veWindow] { pressAlt(veWindow(), 'B'); }},
     };
     for (const Road& road : roads)
     {

@@ -76,13 +76,8 @@ void StaticViewersController::readData()
             return;
         // With nothing to wait for (the link switched off or stopped) the read is told not run: the pages
         // last read are not put over what was typed. The button pressed is pressable again.
-        if (m_dataMgr->tellNotRead(windowName() + " > Refresh"))
-        {
-            for (STDataViewerBase* v : m_viewers)
-                v->updateModel();
-            m_dataMgr->updateRegisteredViewers();
+        if (toldNotRun("Refresh"))
             return;
-        }
     }
     refreshData();
 }
@@ -105,9 +100,25 @@ bool StaticViewersController::heldWhileTheEcuIsRead(const wxString& button, std:
     return true;
 }
 
+bool StaticViewersController::toldNotRun(const wxString& button)
+{
+    if (!m_dataMgr || m_dataMgr->m_online || !m_dataMgr->tellNotRun(windowName() + " > " + button))
+        return false;
+    // What the fields hold is kept in the edited copy, unwritten, for the question of the next connection.
+    for (STDataViewerBase* v : m_viewers)
+    {
+        v->updateModel();
+        if (button != "Refresh")
+            v->requestWrite();
+    }
+    m_dataMgr->updateRegisteredViewers();
+    return true;
+}
+
 void StaticViewersController::writeData()
 {
-    if (!heldWhileTheEcuIsRead("Send", [this] { writeDataNow(); }))
+    // Off line with nothing to wait for (the link switched off or stopped) it is told, not dropped.
+    if (!heldWhileTheEcuIsRead("Send", [this] { writeDataNow(); }) && !toldNotRun("Send"))
         writeDataNow();
 }
 
@@ -173,7 +184,7 @@ bool StaticViewersController::hasPrevDialog()
 
 void StaticViewersController::burnData()
 {
-    if (!heldWhileTheEcuIsRead("Burn", [this] { burnDataNow(); }))
+    if (!heldWhileTheEcuIsRead("Burn", [this] { burnDataNow(); }) && !toldNotRun("Burn"))
         burnDataNow();
 }
 
