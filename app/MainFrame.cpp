@@ -422,7 +422,8 @@ void MainFrame::createDescriptionDialogs()
                  end.keptAsEdits = std::move(keptAsEdits);
                  return holdForTheEcu(namedByItsMenu(name), std::move(run), true, std::move(end));
              },
-             [this] { return looksForTheShownEcuReadingNone(); }});
+             [this] { return looksForTheShownEcuReadingNone(); },
+             [this](const wxString& name) { return tellNotRunOffLine(name); }});
     QuorContextHelper::setObject("UserDialogBase", m_userDialogManager.get());
     // The description's menu entries follow the configuration: every read re-evaluates their conditions.
     if (m_stDataMgr)

@@ -20,6 +20,7 @@
 #include <vector>
 
 class ConfigBackup;
+struct ConfigChanges;
 class KeyringNotice;
 class ConfigSwitchState;
 class DeviceControllerProgressBarManager;
@@ -333,6 +334,13 @@ private:
     /// The same ECU is on the line again (after a loss, or the link switched on again): the edits kept
     /// unwritten meanwhile are named in the "Config" question, and written only on its answer.
     void askAboutKeptEdits();
+    /// The pages of the program's description.
+    static wxArrayInt descriptionPages();
+    /// Where the edited copy differs from the ECU's pages last read, by table (empty when it does not).
+    ConfigChanges keptEdits() const;
+    /// Tells the user's command on the ECU's pages `name` (the toolbar's Read, a window's Refresh, Send or
+    /// Burn) not run: the copy is off line and nothing holds it. True when told (WriteHold::notRun).
+    bool tellNotRunOffLine(const wxString& name);
     void OnDeviceControllerStopped(QuorDeviceControllerEvent& event);
     void OnDeviceResumed(QuorDeviceControllerEvent& event);
     void OnDeviceNotFound(QuorDeviceControllerEvent& event);

@@ -565,16 +565,40 @@ void MainFrame::HandleDeviceReconnected()
     createOrUpdateToolsMenu();
 }
 
+wxArrayInt MainFrame::descriptionPages()
+{
+    wxArrayInt pages;
+    if (const MTConfigData* description = MTConfigHelper::getMTConfigData())
+    {
+        const VEZADescriptor& layout = const_cast<MTConfigData*>(description)->getVEZADescriptor();
+        for (int i = 0; i < layout.getPageCount(0); ++i)
+            pages.Add(layout.getPageNumber(i));
+    }
+    return pages;
+}
+
+ConfigChanges MainFrame::keptEdits() const
+{
+    STDataMgrBase* manager = m_stDataMgr;
+    const MTConfigData* description = MTConfigHelper::getMTConfigData();
+    if (!manager || !manager->m_model || !manager->m_deviceModel || !description)
+        return ConfigChanges();
+    const IntToIntSetHash differences =
+        STDataModelHelper::compare(manager->m_model, manager->m_deviceModel, descriptionPages());
+    if (differences.empty())
+        return ConfigChanges();
+    STDataMgrFacade* facade = m_controller ? m_controller->getSTDataMgr() : nullptr;
+    return changesByOwner(*description, differences,
+                          facade ? facade->getUserEdits() : std::set<std::pair<int, int>>());
+}
+
 void MainFrame::askAboutKeptEdits()
 {
     STDataMgrBase* manager = m_stDataMgr;
     const MTConfigData* description = MTConfigHelper::getMTConfigData();
     if (manager && manager->m_model && manager->m_deviceModel && description)
     {
-        const VEZADescriptor& layout = const_cast<MTConfigData*>(description)->getVEZADescriptor();
-        wxArrayInt pages;
-        for (int i = 0; i < layout.getPageCount(0); ++i)
-            pages.Add(layout.getPageNumber(i));
+        const wxArrayInt pages = descriptionPages();
         const IntToIntSetHash differences =
             STDataModelHelper::compare(manager->m_model, manager->m_deviceModel, pages);
         if (!differences.empty())

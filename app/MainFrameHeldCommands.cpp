@@ -6,6 +6,7 @@
 #include "loghistory/FilePlayCommander.h"
 
 #include "app/BoxAnswer.h"
+#include "app/DeviceEventServices.h"
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameFileHelpers.h"
@@ -676,6 +677,32 @@ void MainFrame::tellNotRunAsAnswered(const wxString& name)
     const wxString text = name + " was not run: its question was answered No.";
     userLog(UL_INFO, text);
     tellInStatusBar(std::vector<wxString>{text, name + " not run"});
+}
+
+bool MainFrame::tellNotRunOffLine(const wxString& name)
+{
+    // The program closing reads nothing more of the user's: its own steps use the link directly.
+    if (m_closing)
+        return false;
+    QuorDeviceController* device = m_controllerReady ? m_controller->getDeviceController() : nullptr;
+    const wxString command = namedByItsMenu(name);
+    const wxString why = !device || !device->isWorking() ? wxString(QuorDeviceController::LinkStopped)
+                                                         : wxString("no ECU is connected");
+    wxString text = command + " was not run: " + why + ".";
+    // A read off line would only put the pages last read over what was typed since, a write would reach no
+    // ECU: what differs stays, still unwritten, for the question of the next connection.
+    const ConfigChanges kept = keptEdits();
+    wxString tables;
+    for (const wxArrayString* owner : {&kept.userTables, &kept.otherTables})
+        for (const wxString& table : *owner)
+            tables << (tables.empty() ? "" : ", ") << table;
+    if (!tables.empty())
+        text += " The changes of " + tables +
+                " stay unwritten; the next connection to the ECU asks whether to write them.";
+    userLog(UL_WARNING, text);
+    tellInStatusBar(std::vector<wxString>{text, command + " was not run: " + why, command + " not run"});
+    ModalQueue::Later(this, [text] { box(text, "Not run", wxOK | wxICON_WARNING); });
+    return true;
 }
 
 void MainFrame::tellNotSent(const wxString& name, const wxString& why, bool now, bool unanswered)

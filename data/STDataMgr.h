@@ -165,6 +165,10 @@ public:
                            std::function<bool()> keptAsEdits)>
             hold;
         std::function<bool()> away;
+        /// Tells a user's command on the ECU's pages `name` (the toolbar's Read, a window's Refresh, Send or
+        /// Burn) that no link carries and nothing holds, where it was given; true when told. Run, a read
+        /// would only put the pages last read over what was typed since, and a write would go nowhere.
+        std::function<bool(const wxString& name)> notRun;
     };
     void setWriteHold(WriteHold hold) { m_writeHold = std::move(hold); }
     /// Whether a write or burn given now would wait for the link's read of the ECU.
@@ -173,6 +177,9 @@ public:
     bool editsWaitForTheQuestion() const { return m_writeHold.away && m_writeHold.away(); }
     /// Holds `run` under `name` while the link reads the ECU; false when it may run now.
     bool holdForTheRead(const wxString& name, std::function<void()> run);
+    /// A user's command on the ECU's pages (`name`: the command as given) with the copy off line and nothing
+    /// holding it: told where it was given and true (WriteHold::notRun), false where it may run.
+    bool tellNotRun(const wxString& name) const { return m_writeHold.notRun && m_writeHold.notRun(name); }
     /// Names the window whose writes and burns are given while it lives, for the wait's words (the
     /// outermost name stands).
     class Writer

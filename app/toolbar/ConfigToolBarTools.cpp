@@ -200,10 +200,11 @@ void TbTbStaticControl::OnTool(wxCommandEvent&)
     };
     if (m_name == "Read")
     {
-        // While the link reads the ECU or looks for it again, a Read would only put back the pages last
-        // read over what the user typed since: it waits for the ECU as Write and Burn do. With the link
-        // stopped it still puts them back.
-        if (!IsLinkOnline() && m_dataMgr->writesWaitForTheRead() && held())
+        // Off line a Read would only put back the pages last read over what the user typed since: while
+        // the link reads the ECU or looks for it again it waits for the ECU as Write and Burn do, and with
+        // nothing to wait for (the link switched off or stopped) it is told not run, the edits kept.
+        if (!IsLinkOnline() &&
+            ((m_dataMgr->writesWaitForTheRead() && held()) || m_dataMgr->tellNotRun("Toolbar > " + name)))
             return;
         Run(m_name);
     }

@@ -316,7 +316,7 @@ protected:
         controller.reset();
         QuorDeskController::releaseRetainedModules();
         QuorDeskController::setHooks(QuorDeskControllerHooks());
-        QuorDeviceController::setHooks(DeviceControllerHooks());
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
     }
 
     /// The k7 firmware 1.2.23's description and header in the program's folders, so that its
@@ -510,6 +510,22 @@ TEST_F(ControllerTest, LinksStartOnlyWhenTheSettingsEnableThem)
         controller.reset();
         QuorDeskController::releaseRetainedModules();
     }
+}
+
+// The device controller's hooks are the process's: a fixture that sets its own gives back the program's
+// (its trigger-frame link, its boot-state detector), or every started program after it in the process finds
+// no trigger-frame link and a 1.2.23 ECU never comes online.
+TEST(ControllerTestTeardown, GivesTheDeviceControllerTheProgramsHooksBack)
+{
+    struct Fixture : ControllerTest
+    {
+        void TestBody() override {}
+    };
+    {
+        Fixture fixture;
+    }
+    EXPECT_TRUE(QuorDeviceController::hooks().triggerFrameLink) << "the trigger-frame link is gone";
+    EXPECT_TRUE(QuorDeviceController::hooks().bootStateDetector) << "the boot-state detector is gone";
 }
 
 TEST_F(ControllerTest, SetOnlineStopsTheReplayAndTheGpsFollowsItsSwitch)

@@ -3,10 +3,13 @@
 // tool, by Enabled "no" saved in Preferences > ECU Communication, or stopped by itself after its failed
 // connections to an ECU that leaves its details unanswered. A VE cell typed then is an edit made off
 // line, as one typed while the link is lost: it is drawn unwritten, nothing goes on the wire or is read back
-// for it, and no box comes of it, however long the link stays off. Switched on again the same way, the
+// for it, and no box comes of it, however long the link stays off. A read of the ECU's pages asked then (the
+// toolbar's Read, the table window's Refresh and its Alt-R) has nothing to read: each is told not run in one
+// box naming the kept table, and the cell stays typed and unwritten. Switched on again the same way, the
 // connection's "Config" question names the table, and its Write writes the cell once.
 #include "app/FrameLayoutHandler.h"
 #include "app/QuorDeskController.h"
+#include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcStatusBar.h"
 #include "canvas/bcToolBar.h"
@@ -17,11 +20,11 @@
 #include "tests/app/OnlineStart.h"
 #include "tests/support/SampleEcu.h"
 #include "widgets/table/QUORTableEditor.h"
+#include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
 
 #include <wx/dialog.h>
 #include <wx/menu.h>
-#include <wx/timer.h>
 
 #include <unistd.h>
 
@@ -167,66 +170,135 @@ protected:
         ASSERT_TRUE(*saved) << "Preferences > ECU Communication... did not open";
     }
 
+    /// Starts the program online, opens the VE table, answers the question of the next connection Write
+    /// (counting it and keeping what it named), and switches the link off.
+    void startAndSwitchOff()
+    {
+        ASSERT_FALSE(fillFirstRunRoot().empty());
+        if (!isFrameLink())
+            ASSERT_FALSE(writeSampleDrive().empty());
+        frame = startUntilOnline([this](STDataMgrFacade& st) {
+            return st.m_online && st.m_deviceModel &&
+                   st.m_deviceModel->getRawData(VeProgramPage, TypedOffset) == veRam();
+        });
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(veGrid(), nullptr) << "Tables > VE Table did not open";
+        DeviceEventServices services = DeviceEventServices::get();
+        services.differentConfig = [this](wxWindow*, const ConfigChanges& changes) {
+            ++asked;
+            named = changes.userTables;
+            return DifferentConfigAnswer::WriteEdits;
+        };
+        answering = std::make_unique<DeviceEventServices::Scope>(services);
+
+        ASSERT_NO_FATAL_FAILURE(switchLink(false));
+        QuorDeskController* controller = frame->GetController();
+        bcStatusBar* status = frame->GetQuorStatusBar();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return !controller->isOnline() &&
+                       status->GetStatusText(MainFrame::SB_FIELD_STATE).StartsWith(" Offline");
+            },
+            120000))
+            << "the link was not switched off";
+        received = ecu.bytesReceived();
+        writes = ecu.writesApplied();
+        before = veRam();
+    }
+
+    /// Types a value the ECU does not hold into the VE cell, as a user does.
+    void typeTheCell()
+    {
+        QUORTableEditor* grid = veGrid();
+        ASSERT_NE(grid, nullptr);
+        row = grid->GetNumberRows() - 2;
+        typed = grid->GetCellValue(row, TypedCol) == 123 ? 122 : 123;
+        ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, row, TypedCol, wxString::Format("%d", typed)));
+        ASSERT_DOUBLE_EQ(grid->GetCellValue(row, TypedCol), typed) << "the typed value was not taken";
+    }
+
+    /// Switched on again: the question names the table before anything is written, and its Write writes
+    /// the one cell.
+    void switchOnAndTheQuestionWritesTheCellOnce()
+    {
+        STDataMgrFacade* st = frame->GetController()->getSTDataMgr();
+        ASSERT_NO_FATAL_FAILURE(switchLink(true));
+        ASSERT_TRUE(runEventLoopUntil([&] { return asked > 0; }, 120000))
+            << "the connection asked nothing of the kept edit";
+        EXPECT_TRUE(wxJoin(named, ',').Contains("veTable")) << wxJoin(named, ',');
+        ASSERT_TRUE(runEventLoopUntil([&] { return veRam() != before; }, 60000))
+            << "the edit was not written";
+        EXPECT_EQ(veRam(), st->m_model->getRawData(VeProgramPage, TypedOffset));
+        ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000));
+        EXPECT_EQ(ecu.writesApplied(), writes + 1) << "the cell was not written once";
+        EXPECT_EQ(asked, 1);
+        QUORTableEditor* grid = veGrid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_FALSE(grid->IsCellUnsent(row, TypedCol)) << "the written cell is still drawn unwritten";
+    }
+
+    /// Alt and `letter` pressed in `window`, as its key handler takes them.
+    static void pressAlt(UserDialogFrameBase* window, int letter)
+    {
+        ASSERT_NE(window, nullptr);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = letter;
+        key.SetAltDown(true);
+        key.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(key);
+    }
+
+    /// The main toolbar's Read, put there as a user adds it where the layout has none.
+    TbTbStaticControl* toolbarRead()
+    {
+        FrameLayoutHandler* layout = frame->GetLayoutHandler();
+        bcToolBar* bar = nullptr;
+        for (const auto& entry : layout->GetTools())
+        {
+            bar = bar ? bar : entry.second->m_toolBar;
+            if (auto* tool = dynamic_cast<TbTbStaticControl*>(entry.second);
+                tool && tool->GetName() == "Read")
+                return tool;
+        }
+        if (!bar)
+            return nullptr;
+        auto* tool = dynamic_cast<TbTbStaticControl*>(
+            layout->AddNewToolBarTool(bar, "Main", "StaticControl", -1, "Read"));
+        layout->SendObject(TBN_CONFIG_DATA_MGR, frame->GetController()->getSTDataMgr(), "");
+        return tool;
+    }
+
     MainFrame* frame = nullptr;
+    /// The question of the next connection: how often it was asked, the tables it named last.
+    int asked = 0;
+    wxArrayString named;
+    std::unique_ptr<DeviceEventServices::Scope> answering;
+    /// What the ECU had received and taken, and the VE byte it held, as the link was switched off.
+    long received = 0;
+    int writes = 0;
+    unsigned char before = 0;
+    /// The grid's cell typed and its value.
+    int row = -1;
+    int typed = 0;
 };
 
 } // namespace
 
 TEST_P(SwitchedOffLink, ACellTypedIsKeptUnwrittenUntoldAndWrittenOnceOnTheQuestionWhenSwitchedOn)
 {
-    ASSERT_FALSE(fillFirstRunRoot().empty());
-    if (!isFrameLink())
-        ASSERT_FALSE(writeSampleDrive().empty());
-    frame = startUntilOnline([this](STDataMgrFacade& st) {
-        return st.m_online && st.m_deviceModel &&
-               st.m_deviceModel->getRawData(VeProgramPage, TypedOffset) == veRam();
-    });
-    ASSERT_NE(frame, nullptr);
-    QuorDeskController* controller = frame->GetController();
-    STDataMgrFacade* st = controller->getSTDataMgr();
-    QUORTableEditor* grid = veGrid();
-    ASSERT_NE(grid, nullptr) << "Tables > VE Table did not open";
-
-    // The question of the next connection, answered Write; what it named is kept.
-    int asked = 0;
-    wxArrayString named;
-    DeviceEventServices services = DeviceEventServices::get();
-    services.differentConfig = [&](wxWindow*, const ConfigChanges& changes) {
-        ++asked;
-        named = changes.userTables;
-        return DifferentConfigAnswer::WriteEdits;
-    };
-    DeviceEventServices::Scope answering(services);
-
-    ASSERT_NO_FATAL_FAILURE(switchLink(false));
-    bcStatusBar* status = frame->GetQuorStatusBar();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            return !controller->isOnline() &&
-                   status->GetStatusText(MainFrame::SB_FIELD_STATE).StartsWith(" Offline");
-        },
-        120000))
-        << "the link was not switched off";
-
-    const long received = ecu.bytesReceived();
-    const int writes = ecu.writesApplied();
-    const unsigned char before = veRam();
+    ASSERT_NO_FATAL_FAILURE(startAndSwitchOff());
+    STDataMgrFacade* st = frame->GetController()->getSTDataMgr();
     const size_t boxesBefore = boxes.texts.size();
-    grid = veGrid();
-    ASSERT_NE(grid, nullptr);
-    const int row = grid->GetNumberRows() - 2;
-    const int typed = grid->GetCellValue(row, TypedCol) == 123 ? 122 : 123;
-    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, row, TypedCol, wxString::Format("%d", typed)));
-    ASSERT_DOUBLE_EQ(grid->GetCellValue(row, TypedCol), typed) << "the typed value was not taken";
+    ASSERT_NO_FATAL_FAILURE(typeTheCell());
 
-    // Five periods of the wait for a write's confirmation, counted as they pass: each would have read the
-    // page back and told its read not sent.
-    int periods = 0;
-    wxTimer period;
-    period.Bind(wxEVT_TIMER, [&periods](wxTimerEvent&) { ++periods; });
-    period.Start(int(STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS));
-    ASSERT_TRUE(runEventLoopUntil([&] { return periods >= 5; }, 120000));
-    period.Stop();
+    // Five periods of the wait for a write's confirmation pass, as the manager's clock sees them: each would
+    // have read the page back and told its read not sent. (Its deadlines are put forward instead of waited
+    // for on the wall clock: the row's time is the program's own, not five periods of it.)
+    for (int period = 1; period <= 5; ++period)
+    {
+        st->checkTimeouts(wxGetLocalTimeMillis() + period * STDataMgrFacade::WRITE_CONFIRM_TIMEOUT_MS + 1);
+        runEventLoopFor(200);
+    }
     EXPECT_LE(boxes.texts.size(), boxesBefore + 1) << "a box came again and again";
     for (size_t i = boxesBefore; i < boxes.texts.size(); ++i)
         EXPECT_FALSE(boxes.texts[i].Contains("was not sent")) << boxes.texts[i];
@@ -236,23 +308,91 @@ TEST_P(SwitchedOffLink, ACellTypedIsKeptUnwrittenUntoldAndWrittenOnceOnTheQuesti
     EXPECT_EQ(ecu.bytesReceived(), received) << "bytes went on the wire while the link was off";
     EXPECT_EQ(ecu.writesApplied(), writes);
     EXPECT_FALSE(st->m_online) << "the copy takes the switched-off link for an ECU to talk to";
+    QUORTableEditor* grid = veGrid();
+    ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->IsCellUnsent(row, TypedCol)) << "the cell is drawn as written";
     EXPECT_EQ(asked, 0);
 
-    // Switched on again: the question names the table before anything is written, and its Write writes
-    // the one cell.
-    ASSERT_NO_FATAL_FAILURE(switchLink(true));
-    ASSERT_TRUE(runEventLoopUntil([&] { return asked > 0; }, 120000))
-        << "the connection asked nothing of the kept edit";
-    EXPECT_TRUE(wxJoin(named, ',').Contains("veTable")) << wxJoin(named, ',');
-    ASSERT_TRUE(runEventLoopUntil([&] { return veRam() != before; }, 60000)) << "the edit was not written";
-    EXPECT_EQ(veRam(), st->m_model->getRawData(VeProgramPage, TypedOffset));
-    ASSERT_TRUE(runEventLoopUntil([&] { return st->getUnconfirmedWrites().empty(); }, 30000));
-    EXPECT_EQ(ecu.writesApplied(), writes + 1) << "the cell was not written once";
-    EXPECT_EQ(asked, 1);
-    grid = veGrid();
-    ASSERT_NE(grid, nullptr);
-    EXPECT_FALSE(grid->IsCellUnsent(row, TypedCol)) << "the written cell is still drawn unwritten";
+    ASSERT_NO_FATAL_FAILURE(switchOnAndTheQuestionWritesTheCellOnce());
+}
+
+// Every way the user asks for the ECU's pages, given with the link switched off after a cell was typed (the
+// toolbar's Read, the VE window's Refresh and its Alt-R), and the window's Alt-W and Alt-B: each is told in
+// one box, where it was given, naming the table kept; none puts the pages last read over the typed cell or
+// drops it, and it stays unwritten for the question of the connection.
+TEST_P(SwitchedOffLink, AReadOfThePagesIsToldNotRunAndTheTypedCellIsKeptForTheQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndSwitchOff());
+    ASSERT_NO_FATAL_FAILURE(typeTheCell());
+    TbTbStaticControl* read = toolbarRead();
+    ASSERT_NE(read, nullptr) << "no Read on the main toolbar";
+    ASSERT_TRUE(runEventLoopUntil([&] { return read->m_toolBar->GetToolEnabled(read->m_winId); }, 10000))
+        << "Toolbar > Read is greyed with the link off";
+
+    struct Road
+    {
+        /// The command as the box names it.
+        wxString name;
+        std::function<void()> give;
+    };
+    const auto veWindow = [] { return shownTableFrame("veTable"); };
+    const Road roads[] = {
+        {"Toolbar > Read",
+         [read] {
+             wxCommandEvent click(wxEVT_MENU, read->m_winId);
+             read->m_toolBar->ProcessWindowEvent(click);
+         }},
+        // The Refresh of the table window's button row, clicked.
+        {"Tables > VE Table > Refresh",
+         [veWindow] {
+             UserDialogFrameBase* window = veWindow();
+             ASSERT_NE(window, nullptr);
+             wxButton* refresh = nullptr;
+             std::function<void(wxWindow*)> find = [&](wxWindow* parent) {
+                 for (wxWindow* child : parent->GetChildren())
+                 {
+                     if (auto* panel = dynamic_cast<StaticControlPanel*>(child); panel && !refresh)
+                         refresh = panel->findButton(StaticControlPanel::REFRESH);
+                     find(child);
+                 }
+             };
+             find(window);
+             ASSERT_NE(refresh, nullptr) << "the VE window has no Refresh";
+             ASSERT_TRUE(refresh->IsEnabled()) << "Refresh is greyed";
+             wxCommandEvent click(wxEVT_BUTTON, refresh->GetId());
+             click.SetEventObject(refresh);
+             refresh->GetEventHandler()->ProcessEvent(click);
+         }},
+        // Its key: Alt-R in the window; and Alt-W and Alt-B, whose buttons are greyed with the link off.
+        {"Tables > VE Table > Refresh", [veWindow] { pressAlt(veWindow(), 'R'); }},
+        {"Tables > VE Table > Send", [veWindow] { pressAlt(veWindow(), 'W'); }},
+        {"Tables > VE Table > Burn", [veWindow] { pressAlt(veWindow(), 'B'); }},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        const size_t boxesBefore = boxes.texts.size();
+        ASSERT_NO_FATAL_FAILURE(road.give());
+        if (runEventLoopUntil([&] { return boxes.texts.size() > boxesBefore; }, 30000))
+        {
+            runEventLoopFor(300);
+            EXPECT_EQ(boxes.texts.size(), boxesBefore + 1) << "more than one box for one command";
+            const wxString& told = boxes.texts[boxesBefore];
+            EXPECT_TRUE(told.StartsWith(road.name + " was not run: ")) << told;
+            EXPECT_TRUE(told.Contains("veTable")) << "the box does not name the table kept: " << told;
+        }
+        else
+            ADD_FAILURE() << road.name << " was not told";
+        QUORTableEditor* grid = veGrid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_DOUBLE_EQ(grid->GetCellValue(row, TypedCol), typed) << "the pages last read were put back";
+        EXPECT_TRUE(grid->IsCellUnsent(row, TypedCol)) << "the kept cell is drawn as written";
+    }
+    EXPECT_EQ(ecu.bytesReceived(), received) << "bytes went on the wire while the link was off";
+    EXPECT_EQ(ecu.writesApplied(), writes);
+    EXPECT_EQ(asked, 0);
+
+    ASSERT_NO_FATAL_FAILURE(switchOnAndTheQuestionWritesTheCellOnce());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SwitchedOffLink, ::testing::ValuesIn(SwitchedOffCases),

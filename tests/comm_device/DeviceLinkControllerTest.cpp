@@ -286,7 +286,7 @@ public:
         };
         QuorDeviceController::setHooks(hooks);
     }
-    ~HeldPortHooks() { QuorDeviceController::setHooks(DeviceControllerHooks()); }
+    ~HeldPortHooks() { QuorDeviceController::setHooks(DeviceControllerHooks::defaults()); }
     HeldPortHooks(const HeldPortHooks&) = delete;
     HeldPortHooks& operator=(const HeldPortHooks&) = delete;
 };

@@ -80,7 +80,7 @@ public:
         hooks.description = [descriptor](const FirmwareInfo&) { return descriptor; };
         QuorDeviceController::setHooks(hooks);
     }
-    ~DescriptionHookScope() { QuorDeviceController::setHooks(DeviceControllerHooks()); }
+    ~DescriptionHookScope() { QuorDeviceController::setHooks(DeviceControllerHooks::defaults()); }
     DescriptionHookScope(const DescriptionHookScope&) = delete;
     DescriptionHookScope& operator=(const DescriptionHookScope&) = delete;
 };

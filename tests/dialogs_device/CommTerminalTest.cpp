@@ -262,7 +262,7 @@ protected:
         }
         controller.reset();
         ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
     }
     bool has(int id) const { return std::find(events.begin(), events.end(), id) != events.end(); }
     void connect()

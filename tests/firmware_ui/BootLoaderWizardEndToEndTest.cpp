@@ -105,7 +105,7 @@ protected:
             m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         m_controller.reset();
         m_ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
     }
 
     static SimBootloader::Options bootOptions(int refusedPage)

@@ -48,7 +48,7 @@ protected:
             m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
         m_controller.reset();
         m_ecu.stop();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
     }
     void connect()
     {

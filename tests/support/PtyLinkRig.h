@@ -30,8 +30,11 @@
 namespace ptylink {
 
 /// The main window's side of the link: the controller's events, and the ECU's pages handed to the
-/// configuration manager as the program's packet road does. With `onRealtime` set, the realtime records go
-/// there instead and their time stamps nowhere (each packet handed to the manager refreshes every viewer).
+/// configuration manager as the program's packet road does. The realtime records and their time stamps go
+/// to the realtime side, never to the configuration manager: each packet handed to it refreshes every
+/// viewer, and a record stream at the link's rate would keep the window thread refreshing the windows,
+/// behind it the answer a test waits for (the program hands them to its realtime manager). With
+/// `onRealtime` set, the records go there.
 class LinkEvents : public wxEvtHandler
 {
 public:
@@ -47,12 +50,19 @@ public:
             return;
         controller.Bind(wxEVT_INPUT, [this](InputEvent& e) {
             const VEZAPacket& packet = e.GetPacket();
-            if (!onRealtime)
+            switch (packet.getType())
+            {
+            case VezaTypesHelper::VEZA_READ_SENSORS:
+                if (onRealtime)
+                    onRealtime(packet);
+                break;
+            case VezaTypesHelper::VEZA_READ_MEMORY_32:
+            case VezaTypesHelper::VEZA_RT_TIME:
+                break;
+            default:
                 m_mgr.process(packet);
-            else if (packet.getType() == VezaTypesHelper::VEZA_READ_SENSORS)
-                onRealtime(packet);
-            else if (packet.getType() != VezaTypesHelper::VEZA_RT_TIME)
-                m_mgr.process(packet);
+                break;
+            }
             e.Skip();
         });
     }

@@ -288,7 +288,7 @@ protected:
         window->Destroy();
         wxTheApp->ProcessIdle();
         MTConfigHelper::cleanup();
-        QuorDeviceController::setHooks(DeviceControllerHooks());
+        QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
         QuickFirmwareUpgradeDialog::SetAsker(nullptr);
         answers.reset();
     }

@@ -70,9 +70,15 @@ void StaticViewersController::refreshData()
 
 void StaticViewersController::readData()
 {
-    if (m_dataMgr && !m_dataMgr->m_online && m_dataMgr->writesWaitForTheRead() &&
-        heldWhileTheEcuIsRead("Refresh", [this] { refreshData(); }))
-        return;
+    if (m_dataMgr && !m_dataMgr->m_online)
+    {
+        if (m_dataMgr->writesWaitForTheRead() && heldWhileTheEcuIsRead("Refresh", [this] { refreshData(); }))
+            return;
+        // With nothing to wait for (the link switched off or stopped) the read is told not run: the pages
+        // last read are not put over what was typed. The button pressed is pressable again.
+        if (toldNotRun("Refresh"))
+            return;
+    }
     refreshData();
 }
 
@@ -86,10 +92,7 @@ bool StaticViewersController::heldWhileTheEcuIsRead(const wxString& button, std:
     // A window the program gave no hold of its own waits by its dialog's name in the data manager's.
     const bool waits =
         m_hold ? m_hold(button, std::move(held))
-               : m_dataMgr &&
-                     m_dataMgr->holdForTheRead(
-                         (m_dialogName.empty() ? wxString("The window") : m_dialogName) + " > " + button,
-                         std::move(held));
+               : m_dataMgr && m_dataMgr->holdForTheRead(windowName() + " > " + button, std::move(held));
     if (!waits)
         return false;
     for (STDataViewerBase* v : m_viewers)
@@ -97,9 +100,25 @@ bool StaticViewersController::heldWhileTheEcuIsRead(const wxString& button, std:
     return true;
 }
 
+bool StaticViewersController::toldNotRun(const wxString& button)
+{
+    if (!m_dataMgr || m_dataMgr->m_online || !m_dataMgr->tellNotRun(windowName() + " > " + button))
+        return false;
+    // What the fields hold is kept in the edited copy, unwritten, for the question of the next connection.
+    for (STDataViewerBase* v : m_viewers)
+    {
+        v->updateModel();
+        if (button != "Refresh")
+            v->requestWrite();
+    }
+    m_dataMgr->updateRegisteredViewers();
+    return true;
+}
+
 void StaticViewersController::writeData()
 {
-    if (!heldWhileTheEcuIsRead("Send", [this] { writeDataNow(); }))
+    // Off line with nothing to wait for (the link switched off or stopped) it is told, not dropped.
+    if (!heldWhileTheEcuIsRead("Send", [this] { writeDataNow(); }) && !toldNotRun("Send"))
         writeDataNow();
 }
 
@@ -165,7 +184,7 @@ bool StaticViewersController::hasPrevDialog()
 
 void StaticViewersController::burnData()
 {
-    if (!heldWhileTheEcuIsRead("Burn", [this] { burnDataNow(); }))
+    if (!heldWhileTheEcuIsRead("Burn", [this] { burnDataNow(); }) && !toldNotRun("Burn"))
         burnDataNow();
 }
 

@@ -53,11 +53,13 @@ public:
 
     virtual void refreshData();
     /// The user's Read (the Refresh button, its key): refreshData, or while the link reads the ECU or looks
-    /// for it again, held as Send and Burn are, so that the pages last read do not replace what was typed.
+    /// for it again, held as Send and Burn are, so that the pages last read do not replace what was typed;
+    /// off line with nothing to wait for, told not run (STDataMgrBase::tellNotRun).
     void readData();
-    /// Online only: the whole image with the write-all preference, else every viewer's model and writes.
+    /// Online only: the whole image with the write-all preference, else every viewer's model and writes;
+    /// off line with nothing to wait for, told not run (the edits kept).
     virtual void writeData();
-    /// Online only: writeData, then a burn request.
+    /// Online only: writeData, then a burn request; off line as writeData.
     virtual void burnData();
     /// Holds the window's Send or Burn (the button's label, the run that does it) while the link reads
     /// the ECU's pages: true when it is held and runs later, false when it may run now.
@@ -88,7 +90,16 @@ public:
     virtual bool hasPrevDialog();
 
 protected:
+    /// The window as the words of a held or refused command name it: its dialog's name, or where it has
+    /// none what the host shows of it.
+    virtual wxString windowName() const
+    {
+        return m_dialogName.empty() ? wxString("The window") : m_dialogName;
+    }
     void sendBeforeStep();
+    /// Off line, with nothing holding `button`'s command: tells it not run where it was given
+    /// (STDataMgrBase::tellNotRun) and keeps the fields' values in the edited copy; true when told.
+    bool toldNotRun(const wxString& button);
     /// True when `button`'s `run` is held: the fields' values are then taken into the edited copy at once,
     /// as the page read refreshes the fields before the held run comes.
     bool heldWhileTheEcuIsRead(const wxString& button, std::function<void()> run);

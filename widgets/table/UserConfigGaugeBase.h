@@ -32,6 +32,15 @@ public:
     void SetTitle(const wxString& title);
     wxString GetTitle() const;
 
+protected:
+    /// An editor on a page has no dialog: it is named by its title bar ("VE > Refresh").
+    wxString windowName() const override
+    {
+        const wxString title = GetTitle();
+        return getDialogName().empty() && !title.empty() ? title : StaticViewersController::windowName();
+    }
+
+public:
     // EditManagerIF
     bool IsEditMode() override;
     void AppendPopupMenu(wxMenu& menu) override {}
