@@ -85,10 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!found || found->m_pageNo < 0 || found->m_pageNo >= STDataModelSerial::PAGE_COUNT)
         return 0;
     const Symbol symbol = *found;
-    // The model keeps a float in four bytes whatever width its type names (F08, F16, F24): such a field
-    // is not one a viewer can keep, and is left to the reader's own target.
-    if (symbol.m_float && symbol.elementSize() != 4)
-        return 0;
     const bool array = symbol.m_order > 0;
     const unsigned cols = array ? unsigned(std::max(symbol.m_shape[0], 1)) : 1;
     const unsigned rows = array ? unsigned(std::max(symbol.m_shape[1], 1)) : 1;

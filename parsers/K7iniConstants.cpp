@@ -54,6 +54,10 @@ void K7iniParser::parseTypeSpec(Symbol* symbol, const wxString& type)
             size = 4;
         if (size == 0)
             continue;
+        // The image keeps a float in four bytes, and no narrower float has an encoding here: such a field
+        // would be written over its neighbours' bytes, so it is refused like an unknown type.
+        if (kind == 'F' && size != 4)
+            break;
         symbol->setType(kind != 'U', size, kind == 'F');
         return;
     }

@@ -125,12 +125,11 @@ void CamshaftTableLockViewer::update()
 
 void CamshaftTableLockViewer::updateModel()
 {
-    if (!m_dataMgr || !m_initialized)
-        return;
-    for (Table* t : {&m_inlet, &m_exhaust})
-        for (int r = 0; r < t->rows(); ++r)
-            for (int c = 0; c < t->cols(); ++c)
-                m_dataMgr->setModelData(t->symbol, r, c, t->snapshot[size_t(r) * t->cols() + c]);
+    // The lock shows no cell a user could change: its snapshots are only what the edited copy held at its
+    // last refresh, and its copies went into the edited copy when it made them. Putting a snapshot back
+    // would write that old value over whatever came since and before the refresh that tells the lock of
+    // it (another window's Send, a read of the ECU, the lock's own copy), so every cell stays as the
+    // edited copy holds it, and requestWrite() sends only what differs from the ECU.
 }
 
 void CamshaftTableLockViewer::requestWrite()

@@ -27,9 +27,11 @@ public:
 
     void update() override;
     void requestRead() override {}
-    /// Puts both snapshots into the edited configuration.
+    /// Changes nothing: the lock has no cell of its own to edit, and a snapshot put back would undo a change
+    /// made since it was taken.
     void updateModel() override;
-    /// Asks for every cell of the inlet, then of the exhaust table to be written.
+    /// Asks for every cell of the inlet, then of the exhaust table to be written (those equal to the
+    /// ECU's are not sent).
     void requestWrite() override;
     wxString toString() override { return "CamshaftTableLockViewer"; }
     std::vector<Symbol*> getSymbols() override;

@@ -3,6 +3,8 @@
 #include "data/STDataModel.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "data/STDataIO.h"
+#include "parsers/K7iniParser.h"
+#include "parsers/MTConfigData.h"
 #include "tests/data/ModelFixtures.h"
 
 #include <gtest/gtest.h>
@@ -395,3 +397,55 @@ TEST_F(STDataModelTest, RawModelDataRefusesWhatTheElementCannotHold)
     EXPECT_EQ(model.getRawModelData(u32, 0, 0), 4294967295LL);
     EXPECT_EQ(model.getRawModelData(flag, 0, 0), 0);
 }
+
+// A field's write changes only the bytes of its own element, for every type the description reader takes:
+// the field is read from a description line as the program loads it, the page around it holds a pattern,
+// and a scalar, a middle cell of an array and a bit field are written. A type the reader refuses leaves
+// no field to write.
+class FieldWriteStaysInsideItsBytes : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(FieldWriteStaysInsideItsBytes, ScalarCellAndBits)
+{
+    const std::string type = GetParam();
+    const std::string text = "[MegaTune]\nsignature = \"QK7 1.4.0\"\n\n[Constants]\npage = 1\n"
+                             "f = scalar, " +
+                             type + ", 8, \"\", 0.5, 0, -100, 100, 1\n" + "a = array, " + type +
+                             ", 40, [3], \"\", 0.5, 0, -100, 100, 1\n" + "b = bits, " + type +
+                             ", 80, [2:4], \"n0\", \"n1\", \"n2\", \"n3\", \"n4\", \"n5\", \"n6\", \"n7\"\n";
+    MTConfigData description;
+    BoolHash flags;
+    K7iniParser parser(&description, &flags);
+    parser.parseText("types", text.data(), text.size(), true);
+    VEZADescriptor layout;
+    STDataModelSerial model(description.getSymbolTable(), &layout);
+
+    struct Write
+    {
+        const char* name;
+        unsigned col;
+        double value;
+    };
+    for (const Write& w : {Write{"f", 0, 1.5}, Write{"a", 1, 3.5}, Write{"b", 0, 5}})
+    {
+        SCOPED_TRACE(w.name);
+        const Symbol* symbol = description.getSymbol(w.name);
+        if (!symbol)
+            continue; // refused where the description is read: no write can reach the page
+        for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
+            model.setRawData(static_cast<unsigned char>(0x5A ^ offset), 1, offset, ECU);
+        model.setModelData(*symbol, 0, w.col, w.value);
+        const int first = symbol->m_offset + static_cast<int>(w.col) * symbol->elementSize();
+        const int last = first + symbol->elementSize();
+        for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)
+            if (offset < first || offset >= last)
+                EXPECT_EQ(model.getRawData(1, offset), static_cast<unsigned char>(0x5A ^ offset))
+                    << "byte " << offset << " outside " << first << ".." << last - 1;
+        EXPECT_NEAR(model.getViewerData(*symbol, 0, w.col), w.value, 0.5) << "the write reads back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, FieldWriteStaysInsideItsBytes,
+                         ::testing::Values("U08", "S08", "U16", "S16", "U24", "S24", "U32", "S32", "F08",
+                                           "F16", "F24", "F32"));

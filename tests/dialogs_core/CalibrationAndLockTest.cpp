@@ -2,16 +2,23 @@
 // manager.
 #include "comm/packets/VEZADescriptor.h"
 #include "config/QDPreferences.h"
+#include "data/QuorCommand.h"
+#include "data/STDataIO.h"
 #include "data/STDataMgr.h"
 #include "data/STDataModel.h"
 #include "data/symbols/SymbolMgr.h"
 #include "dialogs/core/CalibrationHook.h"
 #include "dialogs/core/CamshaftTableLockViewer.h"
+#include "tests/data/ModelFixtures.h"
 #include "tests/dialogs_core/ViewerRig.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSink.h"
+#include "widgets/table/StaticViewersController.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -187,3 +194,152 @@ TEST(CamshaftTableLockViewer, TablesBeyondTheLimitAreRefused)
     EXPECT_TRUE(rig.lock.getSymbols().empty());
     EXPECT_EQ(log.count("Camshaft table lock off"), 1);
 }
+
+namespace {
+/// The lock over the two camshaft tables of firmware 1.2.23 (U08, 8 x 8, 1.40625 a step) on page 1, online:
+/// the ECU's bytes reach both copies by a page packet, the writes go out as commands.
+struct OnlineLockRig
+{
+    static constexpr int InletAt = 80;
+    static constexpr int ExhaustAt = 144;
+    static constexpr int Bytes = 208;
+
+    OnlineLockRig() : io(&sink, nullptr)
+    {
+        layout.addPage(1, "r", "w", "VEZA_GET_CONFIG_1", 0);
+        inlet = table(CamshaftTableLockViewer::InletTable, InletAt);
+        exhaust = table(CamshaftTableLockViewer::ExhaustTable, ExhaustAt);
+        edited = std::make_unique<STDataModelSerial>(symbols.m_allSymbols, &layout);
+        device = std::make_unique<STDataModelSerial>(symbols.m_allSymbols, &layout);
+        mgr.setModel(edited.get());
+        mgr.setDeviceModel(device.get());
+        mgr.setInput(&io);
+        mgr.setLinkState(true, true);
+        QDPreferences::SetValue(CamshaftTableLockViewer::EnabledKey, wxVariant(1L));
+        QDPreferences::SetValue(CamshaftTableLockViewer::DifferenceKey, wxVariant(0.0));
+        for (int at = 0; at < Bytes; ++at)
+            ecu[size_t(at)] = static_cast<unsigned char>(0x11 + 7 * at);
+        read();
+        mgr.RegisterViewer(&lock);
+        lock.update();
+        EXPECT_TRUE(lock.isInitialized());
+        mgr.clearWritingQueue();
+        sink.commands.clear();
+    }
+    ~OnlineLockRig() { mgr.UnregisterAll(false); }
+    Symbol* table(const char* name, int offset)
+    {
+        auto* s = new Symbol();
+        s->setName(name);
+        s->setBasic(name, "", true, 1, offset);
+        s->setType(false, 1, false);
+        s->setArray(true, 2, 8, 8);
+        s->setFormat(1.40625, 0, 0, 255, 0);
+        return symbols.addSymbol(s);
+    }
+    /// A read of page 1: the ECU's bytes in both copies, the refresh it posts not yet delivered.
+    void read() { mgr.process(makePacket(13, std::vector<unsigned char>(ecu.begin(), ecu.end()))); }
+    /// The camshaft table bytes the writes sent so far.
+    std::vector<int> written() const
+    {
+        std::vector<int> offsets;
+        for (const WritePageCommand* w : sink.all<WritePageCommand>())
+            if (w->page == 1 && int(w->offset) >= InletAt && int(w->offset) < InletAt + 128)
+                offsets.push_back(int(w->offset));
+        return offsets;
+    }
+
+    QDPreferences::Scope preferences;
+    VEZADescriptor layout;
+    SymbolMgr symbols;
+    Symbol* inlet;
+    Symbol* exhaust;
+    std::unique_ptr<STDataModelSerial> edited;
+    std::unique_ptr<STDataModelSerial> device;
+    RecordingSink sink;
+    STDataIOSIPR io;
+    STDataMgrFacade mgr;
+    CamshaftTableLockViewer lock{&symbols};
+    std::array<unsigned char, Bytes> ecu{};
+};
+
+struct ChangeElsewhere
+{
+    const char* name;
+    /// Changes inlet row 2, column 3 (byte 80 + 19) from outside the lock's snapshot, and `ecu` with it.
+    std::function<void(OnlineLockRig&)> change;
+};
+
+void PrintTo(const ChangeElsewhere& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr int Changed = OnlineLockRig::InletAt + 2 * 8 + 3;
+
+/// The inlet table's window: the cell typed as the ECU's byte ^ 0x5A, then its Send.
+void sendTypedCell(OnlineLockRig& rig)
+{
+    rig.mgr.setModelData(*rig.inlet, 2, 3, 1.40625 * (rig.ecu[size_t(Changed)] ^ 0x5A));
+    rig.mgr.requestWrite(*rig.inlet, 2, 3);
+    EXPECT_EQ(rig.written(), std::vector<int>{Changed});
+    rig.ecu[size_t(Changed)] ^= 0x5A;
+}
+
+const char* const caseNames[] = {"AnotherWindowsSend", "ARead", "TheLocksOwnCopy"};
+
+class CamshaftLockBehindARefresh : public ::testing::TestWithParam<ChangeElsewhere>
+{
+};
+} // namespace
+
+// A camshaft cell changed by another window's Send, by a read of the ECU or by the lock's own copy, and
+// before the refresh that change posts reaches the lock, a third window's Send (which sends the lock's
+// tables too): the change stays in the edited copy and in the ECU, and no byte of either camshaft table is
+// written again.
+TEST_P(CamshaftLockBehindARefresh, AnotherWindowsSendKeepsTheChange)
+{
+    OnlineLockRig rig;
+    GetParam().change(rig);
+    const auto bytes = [](const STDataModelSerial& model) {
+        std::vector<unsigned char> held;
+        for (int at = OnlineLockRig::InletAt; at < OnlineLockRig::Bytes; ++at)
+            held.push_back(model.getRawData(1, at));
+        return held;
+    };
+    const std::vector<unsigned char> expected(rig.ecu.begin() + OnlineLockRig::InletAt, rig.ecu.end());
+    ASSERT_EQ(bytes(*rig.edited), expected) << "the change itself";
+    ASSERT_EQ(bytes(*rig.device), expected);
+    rig.sink.commands.clear();
+
+    StaticViewersController other(nullptr, "other_help");
+    other.setDialogName("other");
+    other.setController(&rig.mgr);
+    other.writeData();
+
+    EXPECT_EQ(bytes(*rig.edited), expected);
+    EXPECT_EQ(bytes(*rig.device), expected);
+    EXPECT_EQ(rig.written(), std::vector<int>{});
+    // The refresh reaches the lock at last: the changed cell is still there for it to copy.
+    deliverPendingEvents();
+    EXPECT_EQ(rig.edited->getRawData(1, Changed), rig.ecu[size_t(Changed)]) << "after the lock's refresh";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CamshaftLockBehindARefresh,
+    ::testing::Values(ChangeElsewhere{"the inlet table's window sends a typed cell", sendTypedCell},
+                      ChangeElsewhere{"a read of the ECU brings another byte",
+                                      [](OnlineLockRig& rig) {
+                                          rig.ecu[size_t(Changed)] ^= 0x5A;
+                                          rig.read();
+                                      }},
+                      ChangeElsewhere{"the lock copies a sent inlet cell into the exhaust table",
+                                      [](OnlineLockRig& rig) {
+                                          sendTypedCell(rig);
+                                          rig.sink.commands.clear();
+                                          rig.lock.update(); // the refresh reaches the lock first: it copies
+                                          const int copy = OnlineLockRig::ExhaustAt + 19;
+                                          EXPECT_EQ(rig.written(), std::vector<int>{copy});
+                                          rig.ecu[size_t(copy)] = rig.ecu[size_t(Changed)];
+                                      }}),
+    [](const ::testing::TestParamInfo<ChangeElsewhere>& info) { return std::string(caseNames[info.index]); });

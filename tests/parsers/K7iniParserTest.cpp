@@ -29,6 +29,11 @@ TEST(K7iniParser, EveryLineErrorCostsItsLineOnly)
         const char* problem;
     } cases[] = {
         {"x = scalar, X08, 0, \"\", 1, 0, 0, 1, 0", "Type field error! in line :2"},
+        // The model keeps a float in four bytes: a narrower one has no encoding and is refused.
+        {"x = scalar, F08, 0, \"\", 1, 0, 0, 1, 0", "Type field error! in line :2"},
+        {"x = scalar, F16, 0, \"\", 1, 0, 0, 1, 0", "Type field error! in line :2"},
+        {"x = array, F24, 0, [4], \"\", 1, 0", "Type field error! in line :2"},
+        {"x = bits, F16, 0, [0:3], \"x\"", "Type field error! in line :2"},
         {"x = array, U08, 0, [abc], \"\", 1, 0", "Array Shape error! in line :2"},
         {"x = array, U08, 0, [y:4], \"\", 1, 0", "Array xOrder error! in line :2"},
         {"x = array, U08, 0, [99999999999], \"\"", "Array size error! in line :2"},
