@@ -15,6 +15,7 @@
 #include "canvas/bcProgressDialog.h"
 #include "canvas/bcStatusBar.h"
 #include "canvas/bcToolBar.h"
+#include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/TriggerFrame.h"
 #include "common/GeneralEvent.h"

@@ -351,6 +351,10 @@ TEST_P(SdCardWindowLink, AReplugAfterTheCardsStopIsTakenAsAPlainPull)
     frame->GetEventHandler()->ProcessEvent(stop);
     ASSERT_TRUE(runEventLoopUntil([&] { return !cardNotices.empty(); }, 60000)) << "the Stop did not end";
     EXPECT_EQ(cardNotices.front(), "SDCard - Logging stopped");
+    // The Stop's end gives the link back, which finds the ECU on its port again: the cable goes once the
+    // link holds that port, as a user pulls it a moment after the Stop.
+    ASSERT_TRUE(runEventLoopUntil([&] { return controller->isK7Online(); }, 60000))
+        << "the link did not come back after the Stop";
     // Plugged again as soon as the link has heard of the pull: a port that stays missing past the link's
     // retry is told, after any pull.
     const unsigned ends = device->linkEnds();
