@@ -1878,6 +1878,14 @@ TEST_P(CommandsDuringTheRead, WaitsForTheReadAndRunsOrIsToldLost)
 
     if (row.lost)
     {
+        // The pull is noticed, and the command goes on waiting for the ECU within the bound the program's
+        // timer keeps: its expiry is driven as that timer drives it, instead of waiting its 60 s out.
+        ASSERT_TRUE(untilDisconnected()) << "the pulled cable was not noticed";
+        wxTimer* bound = frame->GetHeldCommandsBound();
+        ASSERT_NE(bound, nullptr);
+        // Not running once the link has told the commands lost itself.
+        if (bound->IsRunning())
+            bound->Notify();
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return anyStartsWith(boxes.texts, "The link to the ECU was lost while it was read"); },
             120000))
