@@ -418,6 +418,10 @@ void ModbusPlcDialog::onGeneralEvent(GeneralEvent& event)
     else if (name == "MODBUS_TIMEOUT")
     {
         Logger::log(LOG_MESSAGE, "TIMEOUT");
+        // A drive that answers nothing is not known to be as it last answered.
+        if (!m_sent.empty())
+            if (ModbusPlcStatusPanel* panel = panelOf(m_sent.front().id))
+                panel->setUnknown(m_sent.front().id);
         endUnanswered("went unanswered: drive %d did not answer within the link's time-out");
     }
     else if (name == "MODBUS_CHECKSUM_ERROR" || name == "MODBUS_INVALID_RESPONSE")

@@ -460,3 +460,34 @@ INSTANTIATE_TEST_SUITE_P(Links, DrivePanelsWhenTheLinkGoes,
                              return std::string(info.param == DriveLinkGoes::SwitchedOff ? "SwitchedOff"
                                                                                          : "Lost");
                          });
+
+// A drive that answered its status and then falls silent is not shown as it last answered: its command's
+// time-out, told in the box, shows it as not known.
+TEST(ModbusPlcDialog, ADriveFallenSilentIsShownAsNotKnownAtItsCommandsTimeOut)
+{
+    DriveSettings settings("1,2");
+    ModbusDeviceLink link(2);
+    link.drive.setRegister(0x2101, 0x0003); // running
+    link.drive.setRegister(0x2103, 4512);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    dialog->Show();
+    dialog->idList()->SetSelection(2);
+    click(dialog, ModbusPlcDialog::ID_STATUS);
+    ModbusPlcStatusPanel* two = dialog->panelOf(2);
+    ASSERT_TRUE(runEventLoopUntil([&] { return two->value(0)->GetLabel() == "ONLINE"; }, 30000))
+        << "the drive's status never came";
+    ASSERT_TRUE(runEventLoopUntil([&] { return buttonsEnabled(dialog); }, 30000));
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    link.drive.setFault(SimModbusDrive::SILENT);
+    click(dialog, ModbusPlcDialog::ID_STATUS);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !told.boxes.empty(); }, 30000)) << "no box came";
+    EXPECT_EQ(told.boxes,
+              std::vector<wxString>{"Dev > ModbusPlcDialog > Read Status went unanswered: drive 2 "
+                                    "did not answer within the link's time-out."});
+    EXPECT_EQ(two->value(0)->GetLabel(), "OFFLINE");
+    for (int value = 1; value < 7; ++value)
+        EXPECT_EQ(two->value(value)->GetLabel(), "---") << "value " << value << " kept after the time-out";
+    delete dialog;
+}
