@@ -171,8 +171,9 @@ void SRAMReadDialog::OnButton(wxCommandEvent& event)
     size_t digits = 0;
     while (digits < text.length() && wxIsxdigit(text[digits]))
         ++digits;
-    // Read with nothing to read would start nothing and say nothing: the field says why.
-    if (digits == 0)
+    // Read with nothing to read would start nothing and say nothing, and an address with anything but
+    // hexadecimal digits after its 0x would be read up to that character only: the field says why.
+    if (digits == 0 || digits != text.length())
     {
         noteAtTheAddress(typed.empty()
                              ? wxString("Nothing was read: the SRAM Address is empty (type it in hexadecimal "

@@ -74,11 +74,14 @@ ModbusDialog::ModbusDialog(wxWindow* parent, QuorDeviceController* controller)
     }
     else
         Bind(wxEVT_GENERAL, &ModbusDialog::onGeneralEvent, this);
+    m_watch.SetOwner(this);
+    Bind(wxEVT_TIMER, &ModbusDialog::onWatch, this, m_watch.GetId());
     createGUI();
 }
 
 ModbusDialog::~ModbusDialog()
 {
+    m_watch.Stop();
     m_link.reset();
     if (m_subscription)
         m_subscription->Unbind(wxEVT_GENERAL, &ModbusDialog::onGeneralEvent, this);
@@ -387,12 +390,19 @@ void ModbusDialog::sendWriteMultipleRegistersRequest()
 void ModbusDialog::request(ModbusRequestPtr request)
 {
     bool taken = false;
+    const int slave = request ? request->m_slaveAddress : 0;
     if (m_ownLink)
         taken = m_link && m_link->request(std::move(request));
     else
     {
         LOG_HERE();
         taken = m_subscription && m_deviceController->request(std::move(request));
+        if (taken)
+        {
+            m_sent.push_back(slave);
+            if (!m_watch.IsRunning())
+                m_watch.Start(WatchPeriodMs);
+        }
     }
     if (taken)
         return;
@@ -439,9 +449,46 @@ void ModbusDialog::onClearButton(wxCommandEvent&)
     m_logText->Clear();
 }
 
+void ModbusDialog::answered()
+{
+    if (!m_sent.empty())
+        m_sent.pop_front();
+    if (m_sent.empty())
+        m_watch.Stop();
+}
+
+void ModbusDialog::onWatch(wxTimerEvent&)
+{
+    if (m_sent.empty())
+    {
+        m_watch.Stop();
+        return;
+    }
+    if (m_subscription && m_deviceController->carriesModbusRequests())
+        return;
+    // What was queued went with the link: no answer and no time-out will come for any of it.
+    const wxString why = m_subscription && !m_deviceController->isWorking()
+                             ? wxString("before the link was switched off")
+                             : wxString("before the link to the Modbus device was lost");
+    m_watch.Stop();
+    while (!m_sent.empty())
+    {
+        const wxString text =
+            CommandName +
+            wxString::Format(" > Send went unanswered: device %d did not answer ", m_sent.front()) + why +
+            ".";
+        m_sent.pop_front();
+        m_logText->AppendText(text + "\n");
+        ErrorPresenter::get().userLog(UL_ERROR, text);
+    }
+}
+
 void ModbusDialog::onGeneralEvent(GeneralEvent& event)
 {
     const wxString name = event.GetString();
+    if (name == "MODBUS_RESPONSE" || name == "MODBUS_TIMEOUT" || name == "MODBUS_CHECKSUM_ERROR" ||
+        name == "MODBUS_INVALID_RESPONSE")
+        answered();
     if (name == "MODBUS_RESPONSE")
     {
         std::unique_ptr<ModbusResponse> response(static_cast<ModbusResponse*>(event.GetClientData()));

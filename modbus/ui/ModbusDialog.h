@@ -5,8 +5,10 @@
 
 #include <wx/datetime.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <deque>
 #include <memory>
 
 #include "modbus/ModbusMessages.h"
@@ -39,6 +41,8 @@ public:
     static constexpr int PackedMonthBase = 0;
     /// The window as its menu names it.
     static constexpr const char* CommandName = "Dev > ModbusDialog";
+    /// How often the device link is looked at while requests are on their way.
+    static constexpr int WatchPeriodMs = 250;
 
     ModbusDialog(wxWindow* parent, QuorDeviceController* controller);
     ~ModbusDialog() override;
@@ -97,6 +101,11 @@ private:
     void updateFunctionControls();
 
     void onGeneralEvent(GeneralEvent& event);
+    /// The oldest request on its way over the device link got its end (an answer or its report).
+    void answered();
+    /// While requests are on their way over the device link: a link switched off or lost under them ends
+    /// them, told.
+    void onWatch(wxTimerEvent& event);
     void onSerialSettingChanged(wxCommandEvent& event);
     void onFunctionChanged(wxCommandEvent& event);
     void onSendDateButton(wxCommandEvent& event);
@@ -124,4 +133,8 @@ private:
     unsigned m_timeout = 1000;
     unsigned m_tryCount = 3;
     bool m_serialSettingsChanged = true;
+    /// The slave ids of the requests on their way over the device link, in the order sent; the link
+    /// answers them in that order, one at a time.
+    std::deque<int> m_sent;
+    wxTimer m_watch;
 };

@@ -70,6 +70,21 @@ void ModbusPlcStatusPanel::setPlcStatus(const PlcStatus& status)
     m_values[4]->SetLabel(wxString::Format("%.2f Hz", status.m_outputFrequency));
     m_values[5]->SetLabel(wxString::Format("%.2f A", status.m_outputCurrent));
     m_values[6]->SetLabel(wxString::Format("%.2f V", status.m_outputVoltage));
+    fitValues();
+}
+
+void ModbusPlcStatusPanel::setUnknown(int id)
+{
+    m_box->SetLabel(wxString::Format("Id: %d", id));
+    m_values[0]->SetLabel("OFFLINE");
+    m_values[0]->SetForegroundColour(wxColour(255, 0, 0));
+    for (int i = 1; i < 7; ++i)
+        m_values[i]->SetLabel("---");
+    fitValues();
+}
+
+void ModbusPlcStatusPanel::fitValues()
+{
     // Longer values than before: the dialog grows so that none is cut off.
     InvalidateBestSize();
     if (wxWindow* top = wxGetTopLevelParent(this))
@@ -127,9 +142,8 @@ void ModbusPlcDialog::createModbusPlcCommands(wxSizer* column)
     for (int id : m_config.modbusPlcIds)
     {
         auto* panel = new ModbusPlcStatusPanel(this);
-        PlcStatus status;
-        status.m_id = id;
-        panel->setPlcStatus(status);
+        // Nothing is known of the drive before it answers: no value of a drive never heard from.
+        panel->setUnknown(id);
         panels->Add(panel, 0, wxEXPAND);
         m_statusPanels[id] = panel;
         ++m_panelCount;
@@ -219,8 +233,7 @@ void ModbusPlcDialog::send(ModbusRequestPtr request, int id, const wxString& but
     if (m_subscription && m_controller->request(std::move(request)))
     {
         m_sent.push_back(Sent{button, id});
-        if (!m_watch.IsRunning())
-            m_watch.Start(WatchPeriodMs);
+        watch();
         return;
     }
     // No Modbus client took it: no answer will come to enable the controls again.
@@ -237,7 +250,7 @@ void ModbusPlcDialog::endUnanswered(const wxString& how)
         return;
     const Sent sent = m_sent.front();
     m_sent.pop_front();
-    if (m_sent.empty())
+    if (m_sent.empty() && !m_statusShown)
         m_watch.Stop();
     enableButtons();
     wxString text = how;
@@ -245,15 +258,29 @@ void ModbusPlcDialog::endUnanswered(const wxString& how)
     tell(sent.button, "No answer", CommandName + wxString(" > ") + sent.button + " " + text + ".");
 }
 
+void ModbusPlcDialog::watch()
+{
+    if (!m_watch.IsRunning())
+        m_watch.Start(WatchPeriodMs);
+}
+
 void ModbusPlcDialog::onWatch(wxTimerEvent&)
 {
-    if (m_sent.empty())
+    if (m_sent.empty() && !m_statusShown)
     {
         m_watch.Stop();
         return;
     }
     if (m_subscription && m_controller->carriesModbusRequests())
         return;
+    // A drive's last answer is no longer true of it once the link is down: its panel says nothing is known.
+    if (m_statusShown)
+    {
+        m_statusShown = false;
+        for (const auto& [id, panel] : m_statusPanels)
+            panel->setUnknown(id);
+    }
+    m_watch.Stop();
     // What was queued went with the link: no answer and no time-out will come for any of it.
     const wxString why =
         m_subscription && !m_controller->isWorking()
@@ -379,7 +406,7 @@ void ModbusPlcDialog::onGeneralEvent(GeneralEvent& event)
         }
         if (!m_sent.empty())
             m_sent.pop_front();
-        if (m_sent.empty())
+        if (m_sent.empty() && !m_statusShown)
             m_watch.Stop();
         // A drive answered: a slider's next lost command is told again.
         m_frequencyTold = false;
@@ -391,6 +418,10 @@ void ModbusPlcDialog::onGeneralEvent(GeneralEvent& event)
     else if (name == "MODBUS_TIMEOUT")
     {
         Logger::log(LOG_MESSAGE, "TIMEOUT");
+        // A drive that answers nothing is not known to be as it last answered.
+        if (!m_sent.empty())
+            if (ModbusPlcStatusPanel* panel = panelOf(m_sent.front().id))
+                panel->setUnknown(m_sent.front().id);
         endUnanswered("went unanswered: drive %d did not answer within the link's time-out");
     }
     else if (name == "MODBUS_CHECKSUM_ERROR" || name == "MODBUS_INVALID_RESPONSE")
@@ -417,7 +448,11 @@ void ModbusPlcDialog::handleReadHoldinRegistersReponse(ModbusResponse* response)
     ModbusPlcStatusPanel* panel = panelOf(status.m_id);
     LOG_HERE();
     if (panel)
+    {
         panel->setPlcStatus(status);
+        m_statusShown = true;
+        watch();
+    }
 }
 
 void ModbusPlcDialog::handleWriteSingleRegistersReponse(ModbusResponse* response)

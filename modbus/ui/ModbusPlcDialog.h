@@ -29,6 +29,8 @@ class ModbusPlcStatusPanel : public wxPanel
 public:
     explicit ModbusPlcStatusPanel(wxWindow* parent);
     void setPlcStatus(const PlcStatus& status);
+    /// Drive `id` as nothing known of it: OFFLINE, and "---" for every value.
+    void setUnknown(int id);
 
     wxString title() const;
     /// The value labels in their order: status, running status, direction, frequency command, output
@@ -37,6 +39,8 @@ public:
 
 private:
     void createGUI();
+    /// Grows the dialog so that no longer value is cut off.
+    void fitValues();
 
     wxStaticBox* m_box = nullptr;
     wxStaticText* m_values[7] = {};
@@ -93,8 +97,11 @@ private:
     /// The oldest command on its way ended as `how` says ("%d" stands for its drive): told, and the
     /// controls take clicks.
     void endUnanswered(const wxString& how);
-    /// While commands are on their way: a link switched off or lost under them ends them, told.
+    /// While commands are on their way or a panel shows a drive's answer: a link switched off or lost
+    /// ends the commands, told, and the panels show the drives as not known.
     void onWatch(wxTimerEvent& event);
+    /// Looks at the link from now on, if it does not already.
+    void watch();
     void onPlcCommandbutton(wxCommandEvent& event);
     void onFrequencySlider(wxScrollEvent& event);
     void onGeneralEvent(GeneralEvent& event);
@@ -121,4 +128,6 @@ private:
     wxTimer m_watch;
     /// A slider's refusal or lost answer was told, and no drive has answered since.
     bool m_frequencyTold = false;
+    /// A panel shows what a drive answered over the link as it runs now.
+    bool m_statusShown = false;
 };

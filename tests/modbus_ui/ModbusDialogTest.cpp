@@ -241,3 +241,70 @@ TEST(ModbusConsoleOverTheDeviceLink, ASendWithTheLinkSwitchedOffIsToldAndReaches
     EXPECT_EQ(link.drive.requests(), requests) << "the Send reached the line";
     delete console;
 }
+
+namespace {
+enum class LinkGoes
+{
+    /// Switched off (as by the Devices tool) while the request waits for its answer.
+    SwitchedOff,
+    /// The drive's cable pulled while the request waits for its answer: the link looks for it again.
+    Lost
+};
+
+struct GoneCase
+{
+    const char* name;
+    LinkGoes how;
+    const char* told;
+};
+
+class ModbusConsoleOverTheDeviceLinkWhenTheLinkGoes : public ::testing::TestWithParam<GoneCase>
+{
+};
+} // namespace
+
+// A Send on its way when the link goes gets no answer and no time-out: what was queued went with the link.
+// The console tells it once, in its answer log and one line of the log tab, as soon as the link is gone.
+TEST_P(ModbusConsoleOverTheDeviceLinkWhenTheLinkGoes, ASendOnItsWayIsToldOnce)
+{
+    const GoneCase& row = GetParam();
+    ModbusDeviceLink link(1);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    ToldLines told;
+    ErrorPresenter::Scoped presenter(told);
+    auto* console = new ModbusDialog(nullptr, link.controller.get());
+    console->Show();
+    // The drive answers far past the link's time-out: nothing but the link's going ends the request.
+    link.drive.setFault(SimModbusDrive::LATE, 60000);
+    wxCommandEvent send(wxEVT_BUTTON, ModbusDialog::ID_SEND);
+    console->m_sendButton->GetEventHandler()->ProcessEvent(send);
+    EXPECT_EQ(console->logText()->GetValue(), "") << "the Send was refused";
+    if (row.how == LinkGoes::SwitchedOff)
+        link.controller->stop(0);
+    else
+    {
+        // The drive's thread ends before its side of the line closes: it writes to that descriptor.
+        link.drive.stop();
+        link.pty.closeMaster();
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return console->logText()->GetValue().Contains("\n"); }, 60000))
+        << "the request on its way was never told";
+    const wxString text = row.told;
+    EXPECT_EQ(console->logText()->GetValue(), text + "\n");
+    EXPECT_EQ(told.lines, std::vector<wxString>{text});
+    // Told once: a later look at the link finds nothing left on its way.
+    runEventLoopFor(4 * 250);
+    EXPECT_EQ(console->logText()->GetValue(), text + "\n");
+    EXPECT_EQ(told.lines.size(), 1u);
+    delete console;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ModbusConsoleOverTheDeviceLinkWhenTheLinkGoes,
+    ::testing::Values(GoneCase{"SwitchedOff", LinkGoes::SwitchedOff,
+                               "Dev > ModbusDialog > Send went unanswered: device 1 did not answer before "
+                               "the link was switched off."},
+                      GoneCase{"Lost", LinkGoes::Lost,
+                               "Dev > ModbusDialog > Send went unanswered: device 1 did not answer before "
+                               "the link to the Modbus device was lost."}),
+    [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });

@@ -292,6 +292,9 @@ TEST(ModbusPlcDialog, OnePanelPerListedDriveAndTheIdListStartsWithNoChoice)
     EXPECT_EQ(dialog->panelOf(2)->title(), "Id: 2");
     EXPECT_EQ(dialog->panelOf(2)->value(0)->GetLabel(), "OFFLINE");
     EXPECT_EQ(dialog->panelOf(2)->value(0)->GetForegroundColour(), wxColour(255, 0, 0));
+    for (int value = 1; value < 7; ++value)
+        EXPECT_EQ(dialog->panelOf(2)->value(value)->GetLabel(), "---")
+            << "value " << value << " of a drive never heard from";
     EXPECT_EQ(dialog->idList()->GetCount(), 3u);
     EXPECT_EQ(dialog->idList()->GetString(0), "---");
     EXPECT_EQ(dialog->idList()->GetSelection(), wxNOT_FOUND);
@@ -390,5 +393,101 @@ TEST(ModbusPlcDialog, AStopPressedWhileTheLinkLooksForThePulledDriveIsToldOnce)
               std::vector<wxString>{"Dev > ModbusPlcDialog > Stop was not sent: the link to the Modbus "
                                     "device is not up."});
     EXPECT_TRUE(buttonsEnabled(dialog));
+    delete dialog;
+}
+
+namespace {
+enum class DriveLinkGoes
+{
+    /// Switched off (as by the Devices tool).
+    SwitchedOff,
+    /// The drive's cable pulled: the link looks for it again.
+    Lost
+};
+
+class DrivePanelsWhenTheLinkGoes : public ::testing::TestWithParam<DriveLinkGoes>
+{
+};
+} // namespace
+
+// A drive's status shown from its answer is no longer known once the link is down: its panel says OFFLINE
+// and "---" for every value, with no box (nothing was on its way), and not the running drive of before.
+TEST_P(DrivePanelsWhenTheLinkGoes, ShowTheDrivesAsNotKnown)
+{
+    DriveSettings settings("1,2");
+    ModbusDeviceLink link(2);
+    link.drive.setRegister(0x2101, 0x0003); // running
+    link.drive.setRegister(0x2102, 4500);
+    link.drive.setRegister(0x2103, 4512);
+    link.drive.setRegister(0x2104, 3);
+    link.drive.setRegister(0x2106, 230);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    dialog->Show();
+    dialog->idList()->SetSelection(2);
+    click(dialog, ModbusPlcDialog::ID_STATUS);
+    ModbusPlcStatusPanel* two = dialog->panelOf(2);
+    ASSERT_TRUE(runEventLoopUntil([&] { return two->value(0)->GetLabel() == "ONLINE"; }, 30000))
+        << "the drive's status never came";
+    ASSERT_TRUE(runEventLoopUntil([&] { return buttonsEnabled(dialog); }, 30000));
+    EXPECT_EQ(two->value(1)->GetLabel(), "RUN");
+    EXPECT_EQ(two->value(4)->GetLabel(), "45.12 Hz");
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    if (GetParam() == DriveLinkGoes::SwitchedOff)
+        link.controller->stop(0);
+    else
+    {
+        // The drive's thread ends before its side of the line closes: it writes to that descriptor.
+        link.drive.stop();
+        link.pty.closeMaster();
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return two->value(0)->GetLabel() == "OFFLINE"; }, 60000))
+        << "the panel still shows the drive " << two->value(0)->GetLabel() << " with the link down";
+    EXPECT_EQ(two->value(0)->GetForegroundColour(), wxColour(255, 0, 0));
+    for (int value = 1; value < 7; ++value)
+        EXPECT_EQ(two->value(value)->GetLabel(), "---") << "value " << value << " kept with the link down";
+    EXPECT_EQ(two->title(), "Id: 2");
+    EXPECT_EQ(dialog->panelOf(1)->value(0)->GetLabel(), "OFFLINE");
+    EXPECT_TRUE(told.boxes.empty()) << "a box came with nothing on its way";
+    EXPECT_TRUE(buttonsEnabled(dialog));
+    delete dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DrivePanelsWhenTheLinkGoes,
+                         ::testing::Values(DriveLinkGoes::SwitchedOff, DriveLinkGoes::Lost),
+                         [](const ::testing::TestParamInfo<DriveLinkGoes>& info) {
+                             return std::string(info.param == DriveLinkGoes::SwitchedOff ? "SwitchedOff"
+                                                                                         : "Lost");
+                         });
+
+// A drive that answered its status and then falls silent is not shown as it last answered: its command's
+// time-out, told in the box, shows it as not known.
+TEST(ModbusPlcDialog, ADriveFallenSilentIsShownAsNotKnownAtItsCommandsTimeOut)
+{
+    DriveSettings settings("1,2");
+    ModbusDeviceLink link(2);
+    link.drive.setRegister(0x2101, 0x0003); // running
+    link.drive.setRegister(0x2103, 4512);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
+    dialog->Show();
+    dialog->idList()->SetSelection(2);
+    click(dialog, ModbusPlcDialog::ID_STATUS);
+    ModbusPlcStatusPanel* two = dialog->panelOf(2);
+    ASSERT_TRUE(runEventLoopUntil([&] { return two->value(0)->GetLabel() == "ONLINE"; }, 30000))
+        << "the drive's status never came";
+    ASSERT_TRUE(runEventLoopUntil([&] { return buttonsEnabled(dialog); }, 30000));
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    link.drive.setFault(SimModbusDrive::SILENT);
+    click(dialog, ModbusPlcDialog::ID_STATUS);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !told.boxes.empty(); }, 30000)) << "no box came";
+    EXPECT_EQ(told.boxes,
+              std::vector<wxString>{"Dev > ModbusPlcDialog > Read Status went unanswered: drive 2 "
+                                    "did not answer within the link's time-out."});
+    EXPECT_EQ(two->value(0)->GetLabel(), "OFFLINE");
+    for (int value = 1; value < 7; ++value)
+        EXPECT_EQ(two->value(value)->GetLabel(), "---") << "value " << value << " kept after the time-out";
     delete dialog;
 }
