@@ -311,10 +311,15 @@ void TachometerLockPanel::commandRequest(int value, bool release)
 void TachometerLockPanel::OnEnter(wxCommandEvent&)
 {
     Logger::log(LOG_MESSAGE, "TachometerLockPanel::OnEnter()");
+    // A list left empty or holding what is no frequency sends nothing, and says so where Send was pressed.
+    const wxString typed = wxString(m_list->GetValue()).Trim().Trim(false);
     long value;
-    if (!m_list->GetValue().ToLong(&value, 10))
+    if (!typed.ToLong(&value, 10) || value < -1 || value > 3900)
+    {
+        refuse("Tachometer Lock", "tachometer frequency", typed, "0 to 3900 Hz, or -1 to end it");
         return;
-    commandRequest(static_cast<int>(std::clamp(value, -2L, 3901L)));
+    }
+    commandRequest(static_cast<int>(value));
 }
 
 // ---- closed-loop idle ----
