@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,17 +15,34 @@ namespace {
 // toolkit's button clicks itself there, and a handler that raises a box (or any modal window) runs the box's
 // loop inside that dispatch. Until the box is answered the bridge's connection is held: nothing the bus
 // asks of the program is answered, so a screen reader can neither read the box nor press its buttons, and
-// its reads of the windows and focus that came with the box stay unanswered. The press is therefore only
-// checked in the call and carried out from the event loop's next turn, as the program's drawn buttons and
-// its menu commands already are. A click of the pointer or a key never goes through here.
+// its reads of the windows and focus that came with the box stay unanswered. A field's text set through the
+// bus and a choice made in a list or a drop-down run their handlers the same way (a group editor's "save the
+// changes?" on another group chosen), and so does an entry of a menu a window pops up. Each is therefore only
+// checked in the call and carried out from the event loop's next turn, as the program's drawn buttons
+// already are. A click of the pointer or a key never goes through here.
 
-using Action = gboolean (*)(AtkAction*, gint);
+/// The ways in which the bus changes a control: its action (a press, a combo box's or a menu entry's pick),
+/// a field's text set, typed, cut or pasted, and a list's or a drop-down's choice.
+enum class Slot
+{
+    Action,
+    SetText,
+    InsertText,
+    DeleteText,
+    CutText,
+    PasteText,
+    AddSelection,
+    RemoveSelection,
+    ClearSelection,
+    SelectAll,
+};
 
-/// The classes whose action is taken later, each with the action the class had.
+/// The classes whose way `slot` is taken later, each with the function the class had for it.
 struct Deferred
 {
     GType type;
-    Action doAction;
+    Slot slot;
+    gpointer own;
 };
 
 std::vector<Deferred>& deferred()
@@ -33,46 +51,161 @@ std::vector<Deferred>& deferred()
     return classes;
 }
 
-gboolean pressLater(AtkAction* action, gint i);
-
-/// The action `action`'s class had before it was taken later: its own, or the nearest class's above it.
-Action ownAction(AtkAction* action)
+/// The function `object`'s class had for `slot` before it was taken later: its own, or the nearest class's
+/// above it.
+template <typename F> F ownOf(gpointer object, Slot slot)
 {
-    for (GType type = G_TYPE_FROM_INSTANCE(action); type; type = g_type_parent(type))
+    for (GType type = G_TYPE_FROM_INSTANCE(object); type; type = g_type_parent(type))
         for (const Deferred& each : deferred())
-            if (each.type == type)
-                return each.doAction;
+            if (each.type == type && each.slot == slot)
+                return reinterpret_cast<F>(each.own);
     return nullptr;
 }
 
+/// The control behind `object` when it may be changed now: shown and not greyed. What the toolkit refuses at
+/// once is refused in the call, as it was.
+GtkWidget* liveWidget(gpointer object)
+{
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+    if (!widget || !wxTheApp || !gtk_widget_is_sensitive(widget) || !gtk_widget_get_visible(widget))
+        return nullptr;
+    return widget;
+}
+
+/// Runs `change` on `object` from the event loop's next turn; a control gone meanwhile has no widget, and
+/// the toolkit's own function then does nothing.
+template <typename Change> void later(gpointer object, Change change)
+{
+    g_object_ref(object);
+    wxTheApp->CallAfter([object, change] {
+        change();
+        g_object_unref(object);
+    });
+}
+
+using Action = gboolean (*)(AtkAction*, gint);
+
 gboolean pressLater(AtkAction* action, gint i)
 {
-    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(action));
-    const Action own = ownAction(action);
-    // What the toolkit's own action refuses at once is refused in the call, as it was.
-    if (!own || !widget || !wxTheApp || i < 0 || i >= atk_action_get_n_actions(action) ||
-        !gtk_widget_is_sensitive(widget) || !gtk_widget_get_visible(widget))
+    const auto own = ownOf<Action>(action, Slot::Action);
+    if (!own || !liveWidget(action) || i < 0 || i >= atk_action_get_n_actions(action))
         return FALSE;
-    g_object_ref(action);
-    wxTheApp->CallAfter([action, i, own] {
-        // A control gone meanwhile has no widget, and its action does nothing.
-        own(action, i);
-        g_object_unref(action);
-    });
+    later(action, [action, i, own] { own(action, i); });
     return TRUE;
 }
 
-/// Takes the action of the accessible class `type` later. A class made from one changed here copies the
-/// changed action; ownAction finds the toolkit's own above it.
-void deferClass(GType type)
+// A field's text given through the bus: its handler (which may check the text and ask) runs after the call.
+using SetText = void (*)(AtkEditableText*, const gchar*);
+using InsertText = void (*)(AtkEditableText*, const gchar*, gint, gint*);
+using Range = void (*)(AtkEditableText*, gint, gint);
+using Paste = void (*)(AtkEditableText*, gint);
+
+void setTextLater(AtkEditableText* text, const gchar* string)
 {
-    auto* iface =
-        static_cast<AtkActionIface*>(g_type_interface_peek(g_type_class_ref(type), ATK_TYPE_ACTION));
-    if (iface && iface->do_action && iface->do_action != pressLater)
+    const auto own = ownOf<SetText>(text, Slot::SetText);
+    if (!own || !liveWidget(text))
+        return;
+    later(text, [text, own, copy = std::string(string ? string : "")] { own(text, copy.c_str()); });
+}
+
+void insertTextLater(AtkEditableText* text, const gchar* string, gint length, gint* position)
+{
+    const auto own = ownOf<InsertText>(text, Slot::InsertText);
+    if (!own || !liveWidget(text) || !string || !position)
+        return;
+    const std::string copy =
+        length < 0 ? std::string(string) : std::string(string, static_cast<size_t>(length));
+    const gint at = *position;
+    // The caller learns where the insertion ends, as the toolkit tells it.
+    *position += static_cast<gint>(g_utf8_strlen(copy.c_str(), static_cast<gssize>(copy.size())));
+    later(text, [text, own, copy, at] {
+        gint where = at;
+        own(text, copy.c_str(), static_cast<gint>(copy.size()), &where);
+    });
+}
+
+template <Slot slot> void rangeLater(AtkEditableText* text, gint start, gint end)
+{
+    const auto own = ownOf<Range>(text, slot);
+    if (!own || !liveWidget(text))
+        return;
+    later(text, [text, own, start, end] { own(text, start, end); });
+}
+
+void pasteLater(AtkEditableText* text, gint position)
+{
+    const auto own = ownOf<Paste>(text, Slot::PasteText);
+    if (!own || !liveWidget(text))
+        return;
+    later(text, [text, own, position] { own(text, position); });
+}
+
+// A list's or a drop-down's choice made through the bus: its handler runs after the call.
+using Choose = gboolean (*)(AtkSelection*, gint);
+using ChooseAll = gboolean (*)(AtkSelection*);
+
+template <Slot slot> gboolean chooseLater(AtkSelection* selection, gint i)
+{
+    const auto own = ownOf<Choose>(selection, slot);
+    if (!own || !liveWidget(selection) || i < 0)
+        return FALSE;
+    later(selection, [selection, own, i] { own(selection, i); });
+    return TRUE;
+}
+
+template <Slot slot> gboolean chooseAllLater(AtkSelection* selection)
+{
+    const auto own = ownOf<ChooseAll>(selection, slot);
+    if (!own || !liveWidget(selection))
+        return FALSE;
+    later(selection, [selection, own] { own(selection); });
+    return TRUE;
+}
+
+/// Puts `mine` in the place `field` of the interface, keeping what was there for `slot`. A class made from
+/// one changed here copies the changed function; ownOf finds the toolkit's own above it.
+template <typename F> void replace(GType type, Slot slot, F& field, F mine)
+{
+    if (field && field != mine)
     {
-        deferred().push_back({type, iface->do_action});
-        iface->do_action = pressLater;
+        deferred().push_back({type, slot, reinterpret_cast<gpointer>(field)});
+        field = mine;
     }
+}
+
+gpointer interfaceOf(GType type, GType iface)
+{
+    return g_type_interface_peek(g_type_class_ref(type), iface);
+}
+
+void deferAction(GType type)
+{
+    if (auto* iface = static_cast<AtkActionIface*>(interfaceOf(type, ATK_TYPE_ACTION)))
+        replace<Action>(type, Slot::Action, iface->do_action, pressLater);
+}
+
+void deferText(GType type)
+{
+    auto* iface = static_cast<AtkEditableTextIface*>(interfaceOf(type, ATK_TYPE_EDITABLE_TEXT));
+    if (!iface)
+        return;
+    replace<SetText>(type, Slot::SetText, iface->set_text_contents, setTextLater);
+    replace<InsertText>(type, Slot::InsertText, iface->insert_text, insertTextLater);
+    replace<Range>(type, Slot::DeleteText, iface->delete_text, rangeLater<Slot::DeleteText>);
+    replace<Range>(type, Slot::CutText, iface->cut_text, rangeLater<Slot::CutText>);
+    replace<Paste>(type, Slot::PasteText, iface->paste_text, pasteLater);
+}
+
+void deferSelection(GType type)
+{
+    auto* iface = static_cast<AtkSelectionIface*>(interfaceOf(type, ATK_TYPE_SELECTION));
+    if (!iface)
+        return;
+    replace<Choose>(type, Slot::AddSelection, iface->add_selection, chooseLater<Slot::AddSelection>);
+    replace<Choose>(type, Slot::RemoveSelection, iface->remove_selection, chooseLater<Slot::RemoveSelection>);
+    replace<ChooseAll>(type, Slot::ClearSelection, iface->clear_selection,
+                       chooseAllLater<Slot::ClearSelection>);
+    replace<ChooseAll>(type, Slot::SelectAll, iface->select_all_selection, chooseAllLater<Slot::SelectAll>);
 }
 } // namespace
 
@@ -82,13 +215,23 @@ void AccessibleActions::Install()
     if (installed)
         return;
     installed = true;
-    // Each class before the classes made from it: a class copies its parent's actions when it is made.
-    // The buttons (every kind the framework makes: push, toggle, check and radio buttons, and links) and
-    // a text field's "activate", its Return, which may press the window's default button.
+    // Each class before the classes made from it: a class copies its parent's functions when it is made.
+    // The buttons (every kind the framework makes: push, toggle, check and radio buttons, and links), a text
+    // field's "activate" (its Return, which may press the window's default button), a drop-down's "press"
+    // and the menus' entries: the menu bar's and the ones a window pops up.
     for (GType type : {gtk_button_accessible_get_type(), gtk_toggle_button_accessible_get_type(),
                        gtk_radio_button_accessible_get_type(), gtk_menu_button_accessible_get_type(),
-                       gtk_link_button_accessible_get_type(), gtk_entry_accessible_get_type()})
-        deferClass(type);
+                       gtk_link_button_accessible_get_type(), gtk_entry_accessible_get_type(),
+                       gtk_combo_box_accessible_get_type(), gtk_menu_item_accessible_get_type(),
+                       gtk_check_menu_item_accessible_get_type(), gtk_radio_menu_item_accessible_get_type()})
+        deferAction(type);
+    // A text set, typed, cut or pasted into a field (one line or many, a spin field's too): its handler
+    // sees the text changed.
+    for (GType type : {gtk_entry_accessible_get_type(), gtk_text_view_accessible_get_type()})
+        deferText(type);
+    // A choice from a drop-down (the framework's combo boxes and choices) or a list (its list boxes).
+    for (GType type : {gtk_combo_box_accessible_get_type(), gtk_tree_view_accessible_get_type()})
+        deferSelection(type);
 }
 #else
 void AccessibleActions::Install() {}

@@ -24,6 +24,7 @@
 #include "wizards/setup/LockPanels.h"
 
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -321,6 +322,86 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+struct TachometerSendCase
+{
+    const char* name;
+    /// What the list holds when Send is pressed.
+    const char* held;
+    /// The box's words ("Tachometer Lock|..."); null: the lock is sent.
+    const char* refused;
+    /// The tachometer command the ECU takes ("X" on or off, divider) when it is sent.
+    const char* taken;
+};
+
+/// The program on the shipped 1.1.90 sample description (the MegaTune link, which carries the tachometer's
+/// raw command) against the simulated ECU with the sample's pages.
+class TachometerLockSend : public OnlineStart, public ::testing::WithParamInterface<TachometerSendCase>
+{
+protected:
+    TachometerLockSend() : OnlineStart("sim_car") { loadSamplePages(ecu); }
+    ~TachometerLockSend() override
+    {
+        closeWindow();
+        ecu.stop();
+    }
+};
+
+} // namespace
+
+// Tools > Tachometer Lock's Send online: a list left empty or holding what is no frequency the lock takes is
+// refused in a box that says why, and nothing reaches the ECU; a listed frequency reaches it.
+TEST_P(TachometerLockSend, RefusesInWordsWhatTheLockCannotTakeAndSendsTheRest)
+{
+    const TachometerSendCase& row = GetParam();
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    ASSERT_FALSE(writeSampleDrive().empty());
+    MainFrame* frame = startOnline();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(untilOnline(frame, [](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; }))
+        << "the program did not come online with the ECU's pages";
+    auto* panel = dynamic_cast<TachometerLockPanel*>(openLockWindow(frame, idTachoLock));
+    ASSERT_NE(panel, nullptr) << "Tools > Tachometer Lock opened no window";
+    wxWindow* send = panel->FindWindow(wxID_APPLY);
+    ASSERT_NE(send, nullptr);
+    presenter.errors.clear();
+    const size_t locksBefore = ecu.lockCommands().size();
+    wxComboBox* list = panel->list();
+    list->ChangeValue(row.held);
+    ASSERT_EQ(list->GetValue(), row.held) << "the list does not hold what the row gives";
+    click(send);
+    if (row.refused)
+    {
+        EXPECT_EQ(presenter.errors, std::vector<wxString>{row.refused});
+        runEventLoopFor(1000);
+        EXPECT_EQ(ecu.lockCommands().size(), locksBefore) << "a lock reached the ECU";
+        return;
+    }
+    EXPECT_TRUE(presenter.errors.empty()) << presenter.errors[0];
+    ASSERT_TRUE(runEventLoopUntil([&] { return ecu.lockCommands().size() > locksBefore; }, 30000))
+        << "the lock never reached the ECU";
+    EXPECT_EQ(ecu.lockCommands().back(), row.taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listed, TachometerLockSend,
+    ::testing::Values(
+        TachometerSendCase{"Empty", "",
+                           "Tachometer Lock|No tachometer frequency was sent: the field is empty (the lock "
+                           "takes 0 to 3900 Hz, or -1 to end it).",
+                           nullptr},
+        TachometerSendCase{"NoNumber", "fast",
+                           "Tachometer Lock|The tachometer frequency \"fast\" was not sent: the lock takes 0 "
+                           "to 3900 Hz, or -1 to end it.",
+                           nullptr},
+        TachometerSendCase{"AboveTheLock", "5000",
+                           "Tachometer Lock|The tachometer frequency \"5000\" was not sent: the lock takes 0 "
+                           "to 3900 Hz, or -1 to end it.",
+                           nullptr},
+        TachometerSendCase{"Listed3900", "3900", nullptr, "X0100"}),
+    [](const ::testing::TestParamInfo<TachometerSendCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
 class SdCardLogOnline : public TriggerFrameLinkRig
 {
 };
@@ -582,27 +663,6 @@ protected:
         ecu.stop();
     }
 };
-
-/// The lock panel of the window the menu item `id` opened; null when none opened.
-LockPanelBase* openLockWindow(MainFrame* frame, int id)
-{
-    wxMenu* tools = nullptr;
-    if (!frame->GetMenuBar()->FindItem(id, &tools))
-        return nullptr;
-    tools->SendEvent(id);
-    LockPanelBase* panel = nullptr;
-    runEventLoopUntil(
-        [&] {
-            for (wxWindow* child : frame->GetChildren())
-                if (auto* lock = dynamic_cast<IgnitionLockFrame*>(child); lock && !lock->IsBeingDeleted())
-                    for (wxWindow* inner : lock->GetChildren())
-                        if ((panel = dynamic_cast<LockPanelBase*>(inner)))
-                            return true;
-            return false;
-        },
-        30000);
-    return panel;
-}
 
 } // namespace
 

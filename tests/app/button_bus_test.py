@@ -8,8 +8,9 @@ a connection of its own. The box must come up and be whole on the bus (its capti
 the text interface, its buttons), be answered by its own button pressed through the bus, and the program must
 answer the bus again after it: a box whose loop ran inside the bus's call held the bridge's connection, and
 the program answered nothing on the bus from then on (the box unreadable, the press never answered). The
-SD card's Erase is a menu entry, whose command already ran after the bus's answer: it stands for the menu's
-boxes. The rows named after the script's arguments run alone.
+gauge group editor's list of groups stands for a choice made through the bus (its Selection): with a change
+not saved, another group chosen asks whether to save it in the toolkit's own box. The SD card's Erase is a
+menu entry: it stands for the menu's boxes. The rows named after the script's arguments run alone.
 Run inside a session bus of its own (dbus-run-session), under a window manager, on a display of its own.
   button_bus_test.py <repository> <quordesk_sample_log> <quordesk> <quordesk_sim_ecu> [row ...]"""
 import os
@@ -21,7 +22,7 @@ import threading
 
 import dbus
 
-from bus_session import ACTION, ENTRY_ROLES, SHOWING, Bus, fail, program_root, start, stop, until
+from bus_session import ACTION, ENTRY_ROLES, SENSITIVE, SHOWING, Bus, fail, program_root, start, stop, until
 
 EDIT = 'org.a11y.atspi.EditableText'
 SELECTION = 'org.a11y.atspi.Selection'
@@ -42,6 +43,27 @@ class Press:
                 connection = dbus.bus.BusConnection(address)
                 self.answer = bool(connection.get_object(ref[0], ref[1], introspect=False).DoAction(
                     0, dbus_interface=ACTION, timeout=600))
+                connection.close()
+            except dbus.DBusException as e:
+                self.answer = 'refused: ' + e.get_dbus_message()
+            self.done.set()
+
+        threading.Thread(target=run, daemon=True).start()
+
+
+class Choose(Press):
+    """One choice made in a drop-down or a list through the bus (its Selection's SelectChild), sent without
+    waiting on its answer."""
+
+    def __init__(self, address, ref, index):
+        self.done = threading.Event()
+        self.answer = None
+
+        def run():
+            try:
+                connection = dbus.bus.BusConnection(address)
+                self.answer = bool(connection.get_object(ref[0], ref[1], introspect=False).SelectChild(
+                    index, dbus_interface=SELECTION, timeout=600))
                 connection.close()
             except dbus.DBusException as e:
                 self.answer = 'refused: ' + e.get_dbus_message()
@@ -191,20 +213,77 @@ def prepare_nothing(program, window):
     pass
 
 
+def prepare_group_name(program, editor):
+    """The shown group's name changed through the bus (its text set): the editor holds a change not saved,
+    and its Save properties comes on."""
+    bus = program.bus
+
+    def fields():
+        """The shown fields outside the drop-downs, in their order: the duplicate's name, then the group's."""
+        try:
+            texts = [ref for ref, role in bus.walk(editor) if role == 'text' and bus.has(ref, SHOWING)]
+            combos = [ref for ref, role in bus.walk(editor) if role == 'combo box' and bus.has(ref, SHOWING)]
+        except dbus.DBusException:
+            return None
+        inside = {r for c in combos for r, _ in bus.walk(c)}
+        found = [ref for ref in texts if ref not in inside]
+        return found if len(found) >= 2 else None
+
+    fields = until(fields, BOUND)
+    if not fields:
+        fail('the GaugeGroups Editor shows no group\'s name field on the bus', program.logs)
+    # A second group, the shown one duplicated under a name of its own, to choose between the two.
+    bus.obj(fields[0]).SetTextContents('Second', dbus_interface=EDIT)
+    if not until(lambda: bus.text(fields[0]) == 'Second', BOUND):
+        fail('the duplicate\'s name set through the bus did not show in its field', program.logs)
+    program.press(program.find(editor, 'Duplicate', ('push button',)), 'the editor\'s Duplicate')
+    if not until(lambda: len(groups(program, editor)[1]) >= 2, BOUND):
+        fail('the editor lists one group after Duplicate: %s' % groups(program, editor)[1], program.logs)
+    before = bus.text(fields[1])
+    bus.obj(fields[1]).SetTextContents(before + ' renamed', dbus_interface=EDIT)
+    save = program.find(editor, 'Save properties', ('push button',))
+    if not save or not until(lambda: bus.has(save, SENSITIVE), BOUND):
+        fail('the group\'s name set through the bus left Save properties greyed', program.logs)
+
+
+def groups(program, editor):
+    """The editor's list of groups (its first drop-down) and the names it lists."""
+    bus = program.bus
+    try:
+        combos = [ref for ref, role in bus.walk(editor) if role == 'combo box' and bus.has(ref, SHOWING)]
+        return combos[0], [bus.name(ref) for ref, role in bus.walk(combos[0]) if role == 'menu item']
+    except (dbus.DBusException, IndexError):
+        return None, []
+
+
+def choose_another_group(program, editor):
+    """Another gauge group chosen in the editor's list of groups through the bus."""
+    bus = program.bus
+    combo, names = groups(program, editor)
+    shown = bus.name(combo) if combo else None
+    other = [i for i, name in enumerate(names) if name != shown]
+    if not other:
+        fail('the editor lists no group beside "%s": %s' % (shown, names), program.logs)
+    return Choose(bus.address, combo, other[0])
+
+
 class Row:
-    def __init__(self, name, entry, window, prepare, button, caption, words, answer, closes):
+    def __init__(self, name, entry, window, prepare, button, caption, words, answer, closes, drawn=True):
         self.name = name
         # The menu entry that opens the window, and the words of its title.
         self.entry = entry
         self.window = window
         self.prepare = prepare
-        # The button pressed through the bus, the box it raises (its caption and words of its message),
+        # The button pressed through the bus (or what chooses through it, given the program and the window),
+        # the box it raises (its caption and words of its message),
         # the box's button that answers it and whether the window is gone after the answer.
         self.button = button
         self.caption = caption
         self.words = words
         self.answer = answer
         self.closes = closes
+        # The program's own drawn box, or the toolkit's (wxMessageBox).
+        self.drawn = drawn
 
 
 ROWS = [
@@ -225,10 +304,34 @@ ROWS = [
         prepare_nothing, 'Calculate', 'AnalogInputCalibrationWizard', 'Nothing was calculated', 'OK', False),
     Row('AnalogCalibrationBurnUncalculated', 'AnalogInputCalibrationWizard', 'AnalogInputCalibrationWizard',
         prepare_nothing, 'Burn', 'AnalogInputCalibrationWizard', 'press Calculate first', 'OK', False),
+    # A change not saved and another group chosen in the list: the editor asks whether to save it.
+    Row('GaugeGroupChosenUnsaved', 'Gauge Groups Editor', 'GaugeGroups Editor', prepare_group_name,
+        choose_another_group, 'Question', 'Do you want to save the changes?', 'No', False, drawn=False),
     # The SD card's erase is an entry of the menu bar, whose commands run after the bus's answer.
     Row('SDCardErase', 'Erase', None, prepare_nothing, 'Erase', 'Erase SD card', 'Erase every log on the ECU',
         'No', False),
 ]
+
+
+def toolkit_box_faults(bus, top):
+    """What a screen reader misses in the toolkit's own message box (raised by wxMessageBox): an alert named
+    by its caption, its message in a label, and buttons it can click. Its empty spare label and its buttons'
+    "click" are the toolkit's own. Empty where the box is whole on the bus."""
+    faults = []
+    if bus.role(top) != 'alert':
+        faults.append('its role is "%s", not alert' % bus.role(top))
+    if not bus.name(top).strip():
+        faults.append('it has no name')
+    below = list(bus.walk(top))
+    if not any(bus.text(ref).strip() for ref, role in below if role == 'label'):
+        faults.append('no label reads its message')
+    buttons = [ref for ref, role in below if role == 'push button']
+    if not buttons:
+        faults.append('it lists no button')
+    for ref in buttons:
+        if not bus.action_names(ref):
+            faults.append('its button "%s" cannot be pressed' % bus.name(ref))
+    return faults
 
 
 def run_row(program, row, shots):
@@ -247,29 +350,37 @@ def run_row(program, row, shots):
             fail('%s: the window "%s" did not show on the bus (shown: %s)' %
                  (row.name, row.window, [bus.name(top) for top in program.tops()]), logs)
         row.prepare(program, window)
-        button = until(lambda: program.find(window, row.button, ('push button',)), BOUND)
-        if not button:
+        if callable(row.button):
+            button = None
+        else:
+            button = until(lambda: program.find(window, row.button, ('push button',)), BOUND)
+        if not button and not callable(row.button):
             listed = [bus.name(ref) for ref, role in bus.walk(window) if role == 'push button']
             fail('%s: the window lists no button "%s" on the bus (it lists %s)' %
                  (row.name, row.button, listed), logs)
 
-    press = Press(bus.address, button)
+    press = row.button(program, window) if callable(row.button) else Press(bus.address, button)
+    what = row.button.__doc__.split('\n')[0] if callable(row.button) else row.button
     box = until(lambda: program.box(row.caption), BOUND)
     if not box:
         fail('%s: no box "%s" came on the bus after "%s" was pressed through it (the program %s)' %
-             (row.name, row.caption, row.button,
+             (row.name, row.caption, what,
               'answers the bus' if program.answers() else 'no longer answers the bus'), logs)
     # The box is read while the press may still be on its way back: the bus's call must have ended.
     if not press.done.wait(BOUND) or press.answer is not True:
         fail('%s: the press of "%s" through the bus was not answered while its box was open (%s)' %
-             (row.name, row.button, press.answer), logs)
+             (row.name, what, press.answer), logs)
     try:
-        faults = bus.box_faults(box)
+        faults = bus.box_faults(box) if row.drawn else toolkit_box_faults(bus, box)
         text = bus.description(box)
     except dbus.DBusException as e:
         fail('%s: the box "%s" could not be read on the bus: %s' % (row.name, row.caption, e), logs)
     if faults:
         fail('%s: the box on the bus: %s' % (row.name, '; '.join(faults)), logs)
+    if row.words not in text:
+        # The toolkit's own box tells its message in its labels only.
+        text = '\n'.join([t for t in (bus.text(ref) for ref, role in bus.walk(box) if role == 'label') if t] +
+                         [text])
     if row.words not in text:
         fail('%s: the box tells "%s", not "%s"' % (row.name, text, row.words), logs)
     if shots:
@@ -297,7 +408,7 @@ def run_row(program, row, shots):
     if not program.answers():
         fail('%s: the program no longer answers the bus after the box was answered' % row.name, logs)
     print('button bus: %s: "%s" pressed through the bus raised "%s" ("%s"), answered "%s" through the bus' %
-          (row.name, row.button, row.caption, text.splitlines()[0], row.answer))
+          (row.name, what, row.caption, text.splitlines()[0], row.answer))
 
 
 def main():

@@ -272,6 +272,42 @@ TEST_F(Panels, TheClosedLoopPanelSetsTheLoopAndStopReleasesTheLock)
     EXPECT_EQ(countOf(manager, "rpm"), 0);
 }
 
+// The closed-loop panel's target rpm and gains given with Return: a field left empty or holding no number is
+// refused in words, and the loop keeps what it had.
+TEST_F(Panels, TheClosedLoopPanelRefusesInWordsASettingThatIsNoNumber)
+{
+    setuptest::RecordingPresenter presenter;
+    RTDataMgrFacade manager;
+    auto* panel = new IACControlPanel(frame, &sink, new IACControl(&manager, &sink, false));
+    const struct
+    {
+        wxTextCtrl* field;
+        const char* typed;
+        wxString refused;
+    } rows[] = {
+        {panel->m_target, "", "No target rpm was taken: the field is empty; the idle loop keeps 1000 1/min."},
+        {panel->m_target, "1e12",
+         "The target rpm \"1e12\" was not taken: it is no number; the idle loop keeps 1000 1/min."},
+        {panel->m_integral, " ",
+         "No integral gain (I) was taken: the field is empty; the idle loop keeps 0.010."},
+        {panel->m_differential, "-",
+         "The differential gain (D) \"-\" was not taken: it is no number; the idle loop keeps 0.005."},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.typed);
+        presenter.errors.clear();
+        row.field->ChangeValue(row.typed);
+        enter(row.field);
+        EXPECT_EQ(presenter.errors, std::vector<wxString>{row.refused});
+    }
+    EXPECT_EQ(panel->loop()->m_targetRpm, 1000);
+    EXPECT_DOUBLE_EQ(panel->loop()->integral(), 0.01);
+    EXPECT_DOUBLE_EQ(panel->loop()->differential(), 0.005);
+    EXPECT_TRUE(sink.commands.empty()) << "a setting sent a command";
+    delete panel;
+}
+
 TEST_F(Panels, TheIdleLoopStopsAndReleasesWhenTheLinkGoes)
 {
     RTDataMgrFacade manager;

@@ -311,10 +311,15 @@ void TachometerLockPanel::commandRequest(int value, bool release)
 void TachometerLockPanel::OnEnter(wxCommandEvent&)
 {
     Logger::log(LOG_MESSAGE, "TachometerLockPanel::OnEnter()");
+    // A list left empty or holding what is no frequency sends nothing, and says so where Send was pressed.
+    const wxString typed = wxString(m_list->GetValue()).Trim().Trim(false);
     long value;
-    if (!m_list->GetValue().ToLong(&value, 10))
+    if (!typed.ToLong(&value, 10) || value < -1 || value > 3900)
+    {
+        refuse("Tachometer Lock", "tachometer frequency", typed, "0 to 3900 Hz, or -1 to end it");
         return;
-    commandRequest(static_cast<int>(std::clamp(value, -2L, 3901L)));
+    }
+    commandRequest(static_cast<int>(value));
 }
 
 // ---- closed-loop idle ----
@@ -399,26 +404,53 @@ void IACControlPanel::SendIACLockVal()
     commandRequest(position);
 }
 
+void IACControlPanel::refuseSetting(const wxString& what, const wxString& typed, const wxString& kept)
+{
+    const wxString trimmed = wxString(typed).Trim().Trim(false);
+    const wxString text =
+        (trimmed.empty() ? "No " + what + " was taken: the field is empty"
+                         : "The " + what + " \"" + trimmed + "\" was not taken: it is no number") +
+        "; the idle loop keeps " + kept + ".";
+    Logger::log(LOG_MESSAGE, "IACControlPanel: " + text);
+    ErrorPresenter::get().showError("IAC Control", text);
+}
+
 void IACControlPanel::OnEnter(wxCommandEvent& event)
 {
     Logger::log(LOG_MESSAGE, "IACControlPanel::OnEnter()");
     double value;
+    // A setting that is no number is refused in words where Return was pressed; the loop keeps its own.
     switch (event.GetId())
     {
     case ID_TARGET:
         Logger::log(LOG_MESSAGE, "IACControlPanel::OnEnter() target rpm");
-        if (readReal(m_target->GetValue(), value) && m_loop && std::fabs(value) < 1e9)
+        if (!m_loop)
+            return;
+        if (readReal(m_target->GetValue(), value) && std::fabs(value) < 1e9)
             m_loop->m_targetRpm = static_cast<int>(std::trunc(value));
+        else
+            refuseSetting("target rpm", m_target->GetValue(),
+                          wxString::Format("%d 1/min", m_loop->m_targetRpm));
         return;
     case ID_INTEGRAL:
         Logger::log(LOG_MESSAGE, "IACControlPanel::OnEnter() integral");
-        if (readReal(m_integral->GetValue(), value) && m_loop)
+        if (!m_loop)
+            return;
+        if (readReal(m_integral->GetValue(), value))
             m_loop->SetIntegral(value);
+        else
+            refuseSetting("integral gain (I)", m_integral->GetValue(),
+                          wxString::FromCDouble(m_loop->integral(), 3));
         return;
     case ID_DIFFERENTIAL:
         Logger::log(LOG_MESSAGE, "IACControlPanel::OnEnter() differential");
-        if (readReal(m_differential->GetValue(), value) && m_loop)
+        if (!m_loop)
+            return;
+        if (readReal(m_differential->GetValue(), value))
             m_loop->SetDifferential(value);
+        else
+            refuseSetting("differential gain (D)", m_differential->GetValue(),
+                          wxString::FromCDouble(m_loop->differential(), 3));
         return;
     default:
         SendIACLockVal();

@@ -128,6 +128,8 @@ private:
         IACControlPanel* panel;
     };
     void OnEnter(wxCommandEvent& event) override;
+    /// Tells, in a box and the log, that the `what` typed (`typed`) was not taken, the loop keeping `kept`.
+    void refuseSetting(const wxString& what, const wxString& typed, const wxString& kept);
     void OnButton(wxCommandEvent& event);
     void stopLoop();
     std::unique_ptr<IACControl> m_loop;
