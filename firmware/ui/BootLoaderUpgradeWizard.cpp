@@ -101,12 +101,12 @@ void WelcomePage::OnPageShown(wxWizardEvent& event)
 
 void WelcomePage::OnCancel(wxWizardEvent& event)
 {
-    m_controller->resume(0);
+    WizardLinkLoan::giveBackFrom(this, m_controller);
     event.Skip();
 }
 
 BootLoaderUpgradeWizard::BootLoaderUpgradeWizard(wxWindow* parent, QuorDeviceControllerBase* controller)
-    : m_controller(controller)
+    : m_controller(controller), m_linkLoan(controller)
 {
     wxBitmap side;
     const wxString banner = DirHelper::GetPath(DH_ICONS, true) + "quordesk-banner-dlg.png";
@@ -125,7 +125,7 @@ BootLoaderUpgradeWizard::BootLoaderUpgradeWizard(wxWindow* parent, QuorDeviceCon
                                   static_cast<wxWizardPageSimple*>(m_pages[i + 1]));
     GetPageAreaSizer()->Add(m_pages[0]);
 
-    controller->stop(1);
+    m_linkLoan.take();
 }
 
 wxWizardPage* BootLoaderUpgradeWizard::GetPage(unsigned index) const
@@ -181,7 +181,10 @@ void BootLoaderUpgradeWizard::OnCancel(wxWizardEvent& event)
 void BootLoaderUpgradeWizard::OnWizardFinished(wxWizardEvent& event)
 {
     if (m_restartAfterFinish)
+    {
+        m_linkLoan.givenBack();
         m_controller->start(6);
+    }
     event.Skip();
 }
 

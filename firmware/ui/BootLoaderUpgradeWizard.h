@@ -1,10 +1,11 @@
 // The bootloader upgrade wizard: a welcome page telling the kind of bootloader the ECU has, then the
 // device check, the image download and its upload. It owns the ECU link while open: built, it stops
-// the device controller; the pages resume it when the user leaves, and a finish after a successful
-// upload restarts it from scratch.
+// the device controller; the pages give it back once when the user leaves (WizardLinkLoan), and a finish
+// after a successful upload restarts it from scratch.
 #pragma once
 
 #include "common/GeneralEvent.h"
+#include "firmware/ui/WizardLinkLoan.h"
 
 #include <wx/wizard.h>
 
@@ -27,7 +28,7 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class BootLoaderUpgradeWizard : public wxWizard
+class BootLoaderUpgradeWizard : public wxWizard, public WizardLinkLoan::Holder
 {
 public:
     static constexpr int PageSlots = 5;
@@ -39,6 +40,8 @@ public:
     /// Set by the upload page after a successful upload: Finish then restarts the link.
     void setRestartAfterFinish(bool restart) { m_restartAfterFinish = restart; }
     bool restartAfterFinish() const { return m_restartAfterFinish; }
+    /// The link the wizard stopped as it opened; its pages give it back once.
+    WizardLinkLoan& linkLoan() override { return m_linkLoan; }
     /// The bootloader image's full path, written by the download page, read by the upload page.
     wxString& bootloaderPath() { return m_bootloaderPath; }
 
@@ -56,6 +59,7 @@ private:
     void OnGeneralEvent(GeneralEvent& event);
 
     QuorDeviceControllerBase* m_controller;
+    WizardLinkLoan m_linkLoan;
     wxWizardPage* m_pages[PageSlots] = {};
     wxString m_bootloaderPath;
     bool m_restartAfterFinish = false;

@@ -5,6 +5,7 @@
 #include "comm/device/boot/PageLoaderCheck.h"
 #include "common/EventSupport.h"
 #include "common/Logger.h"
+#include "firmware/ui/WizardLinkLoan.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -157,6 +158,6 @@ void CheckDevicePage::OnCheckDevice(GeneralEvent& event)
 
 void CheckDevicePage::OnCancel(wxWizardEvent& event)
 {
-    m_controller->resume(0);
+    WizardLinkLoan::giveBackFrom(this, m_controller);
     event.Skip();
 }

@@ -7,6 +7,7 @@
 #include "config/ErrorPresenter.h"
 #include "firmware/config/web/BootloaderWebUpdater.h"
 #include "firmware/ui/ManualDownloadPanel.h"
+#include "firmware/ui/WizardLinkLoan.h"
 #include "web/WebHelper.h"
 
 #include <wx/button.h>
@@ -211,6 +212,6 @@ void SessionPage::OnCopyToClipboardButton(wxCommandEvent&)
 
 void SessionPage::OnCancel(wxWizardEvent& event)
 {
-    m_controller->resume(0);
+    WizardLinkLoan::giveBackFrom(this, m_controller);
     event.Skip();
 }

@@ -8,6 +8,7 @@
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "firmware/ui/WizardLinkLoan.h"
 
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -143,6 +144,6 @@ void UploadBootLoaderPage::OnCancel(wxWizardEvent& event)
 {
     // After a failure (or before anything was sent) the link would otherwise stay stopped.
     if (!m_running)
-        m_controller->resume(0);
+        WizardLinkLoan::giveBackFrom(this, m_controller);
     event.Skip();
 }

@@ -7,6 +7,7 @@
 #include "config/ErrorPresenter.h"
 #include "firmware/config/web/FirmwareWebUpdater.h"
 #include "firmware/ui/ManualDownloadPanel.h"
+#include "firmware/ui/WizardLinkLoan.h"
 #include "web/WebHelper.h"
 
 #include <wx/button.h>
@@ -94,7 +95,7 @@ void FUWDownloadFirmwareListPage::OnPageShown(wxWizardEvent& event)
 
 void FUWDownloadFirmwareListPage::OnCancel(wxWizardEvent& event)
 {
-    m_controller->resume(0);
+    WizardLinkLoan::giveBackFrom(this, m_controller);
     event.Skip();
 }
 

@@ -10,6 +10,7 @@
 #include "firmware/config/web/FirmwarePackageService.h"
 #include "firmware/config/web/FirmwareWebUpdater.h"
 #include "firmware/ui/ManualDownloadPanel.h"
+#include "firmware/ui/WizardLinkLoan.h"
 #include "web/WebHelper.h"
 
 #include <wx/button.h>
@@ -286,7 +287,7 @@ void FUWDownloadFirmwarePage::OnPageChanging(wxWizardEvent& event)
 
 void FUWDownloadFirmwarePage::OnCancel(wxWizardEvent& event)
 {
-    m_controller->resume(0);
+    WizardLinkLoan::giveBackFrom(this, m_controller);
     event.Skip();
 }
 

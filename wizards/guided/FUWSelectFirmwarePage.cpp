@@ -2,6 +2,7 @@
 
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "common/Logger.h"
+#include "firmware/ui/WizardLinkLoan.h"
 #include "wizards/guided/FirmwareAndPatchSelectorPanel.h"
 
 #include <wx/sizer.h>
@@ -22,7 +23,7 @@ FUWSelectFirmwarePage::~FUWSelectFirmwarePage() = default;
 
 void FUWSelectFirmwarePage::OnCancel(wxWizardEvent& event)
 {
-    m_controller->resume(0);
+    WizardLinkLoan::giveBackFrom(this, m_controller);
     event.Skip();
 }
 

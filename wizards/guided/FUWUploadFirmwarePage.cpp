@@ -10,6 +10,7 @@
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "firmware/ui/WizardLinkLoan.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
 #include <wx/filename.h>
@@ -270,12 +271,13 @@ void FUWUploadFirmwarePage::showFailed(const wxString& reason)
     m_hint->Show();
     enableButton(wxID_FORWARD, true);
     Layout();
-    // Nothing more happens on this page: the link goes back to finding the device.
-    m_controller->resume(0);
+    // Nothing more happens on this page: the link goes back to finding the device, once (a Cancel after
+    // this leaves the link it found alone).
+    WizardLinkLoan::giveBackFrom(this, m_controller);
 }
 
 void FUWUploadFirmwarePage::OnCancel(wxWizardEvent& event)
 {
-    m_controller->resume(0);
+    WizardLinkLoan::giveBackFrom(this, m_controller);
     event.Skip();
 }

@@ -45,12 +45,12 @@ FUWWelcomePage::FUWWelcomePage(wxWizard* wizard, QuorDeviceControllerBase* contr
 
 void FUWWelcomePage::OnCancel(wxWizardEvent& event)
 {
-    m_controller->resume(0);
+    WizardLinkLoan::giveBackFrom(this, m_controller);
     event.Skip();
 }
 
 FirmwareUpgradeWizard::FirmwareUpgradeWizard(wxWindow* parent, QuorDeviceControllerBase* controller)
-    : m_controller(controller)
+    : m_controller(controller), m_linkLoan(controller)
 {
     const FirmwareInfo info = controller->getFirmwareInfo();
     FwDesc::Init(info.getBootType(), info.getSerialNumberAsLong());
@@ -71,7 +71,7 @@ FirmwareUpgradeWizard::FirmwareUpgradeWizard(wxWindow* parent, QuorDeviceControl
                                   static_cast<wxWizardPageSimple*>(m_pages[i + 1]));
     GetPageAreaSizer()->Add(m_pages[0]);
 
-    controller->stop(1);
+    m_linkLoan.take();
 }
 
 FirmwareUpgradeWizard::~FirmwareUpgradeWizard() = default;
@@ -94,6 +94,7 @@ void FirmwareUpgradeWizard::OnWizardFinished(wxWizardEvent& event)
         return;
     if (wxWindow* parent = GetParent())
         wxQueueEvent(parent, new FirmwareUploadedEvent(0));
+    m_linkLoan.givenBack();
     m_controller->start(6);
 }
 

@@ -1,13 +1,15 @@
 // The guided firmware upgrade: a five-page wizard that fetches the firmware list, lets the user choose
 // version, table variant and patches, downloads and unpacks the image, uploads and verifies it. It owns the
-// ECU link while open: built, it stops the device controller; a page resumes it on cancel, and a finish
-// after a verified upload restarts detection from scratch and tells the parent that new firmware is in.
+// ECU link while open: built, it stops the device controller; a page gives it back on cancel or a failed
+// upload (once: WizardLinkLoan), and a finish after a verified upload restarts detection from scratch and
+// tells the parent that new firmware is in.
 //
 // Open it with: FirmwareUpgradeWizard wizard(mainWindow, controller); wizard.RunWizard(wizard.GetPage(0));
 #pragma once
 
 #include "common/wxVariantHash.h"
 #include "firmware/config/web/FirmwareDescs.h"
+#include "firmware/ui/WizardLinkLoan.h"
 
 #include <wx/wizard.h>
 
@@ -26,7 +28,7 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class FirmwareUpgradeWizard : public wxWizard
+class FirmwareUpgradeWizard : public wxWizard, public WizardLinkLoan::Holder
 {
 public:
     static constexpr unsigned PageCount = 5;
@@ -50,11 +52,15 @@ public:
     const FirmwaresAndPatchesDescs& fwDescs() const { return m_fwDescs; }
     const wxVariantHash& selectedParams() const { return m_selectedParams; }
 
+    /// The link the wizard stopped as it opened; its pages give it back once.
+    WizardLinkLoan& linkLoan() override { return m_linkLoan; }
+
 private:
     void OnWizardFinished(wxWizardEvent& event);
     void OnWizardHelp(wxWizardEvent& event);
 
     QuorDeviceControllerBase* m_controller = nullptr;
+    WizardLinkLoan m_linkLoan{nullptr};
     wxWizardPage* m_pages[PageCount] = {};
     wxString m_firmwareFile;
     FirmwaresAndPatchesDescs m_fwDescs;
