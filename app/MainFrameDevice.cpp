@@ -561,6 +561,13 @@ void MainFrame::HandleDeviceReconnected()
         else
             showLinkDown();
     }
+    // The connection's rebuild ran after the link went (the new unit's name was answered late) and opened no
+    // group: the ECU back on line gets the start-up group a first connection opens.
+    else if (m_bGaugesStartup && m_linkUp && m_controller && m_controller->isECUOnline() && GroupsReady())
+    {
+        m_bGaugesStartup = false;
+        m_gaugeGroupManager->showOnStartup(SHOW_ON_STARTUP_ONLINE);
+    }
     askAboutKeptEdits();
     createOrUpdateToolsMenu();
 }

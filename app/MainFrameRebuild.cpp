@@ -180,7 +180,11 @@ void MainFrame::RebuildGUI()
     }
     const int input = m_controller->getInputKind();
     Logger::log(LOG_MESSAGE, wxString::Format("m_quorDeskController->getOfflineState(): %d", input));
-    if ((m_bGaugesStartup || changed) && GroupsReady())
+    const bool startup = m_bGaugesStartup || changed;
+    // The ECU's connection rebuilt the window after its link went (while the new unit's name was asked):
+    // the start-up group is still owed to the ECU, and shown once it answers again.
+    bool startupOwed = false;
+    if (startup && GroupsReady())
     {
         ShowOnStartupFlags flag = SHOW_ON_STARTUP_NONE;
         if (m_controller->isECUOnline())
@@ -191,17 +195,18 @@ void MainFrame::RebuildGUI()
             flag = SHOW_ON_STARTUP_OFFLINE_CFG;
         Logger::log(LOG_MESSAGE, wxString::Format("flag=%i", static_cast<int>(flag)));
         m_gaugeGroupManager->showOnStartup(flag);
+        startupOwed = flag == SHOW_ON_STARTUP_NONE && input == QuorDeskController::INPUT_KIND_ECU;
     }
     if (MTConfigData* description = MTConfigHelper::getMTConfigData())
         if (m_stDataMgr && !description->m_userData.empty())
             for (STDataModelBase* model : {m_stDataMgr->m_model, m_stDataMgr->m_deviceModel})
                 if (model)
                     UserDataLoader::loadToModel(description->m_userData, description->getSymbolMgr(), model);
-    if (!m_bGaugesStartup && !changed && GroupsReady())
+    if (!startup && GroupsReady())
         m_gaugeGroupManager->restoreGroups();
     if (m_userDialogManager)
         m_userDialogManager->restoreDialogs();
-    m_bGaugesStartup = false;
+    m_bGaugesStartup = startupOwed;
     // After a firmware upload the user picks the configuration that goes back to the device. The flag is
     // cleared first so that the next rebuild does not take this one's upload for its own.
     if (m_firmwareJustUploaded)

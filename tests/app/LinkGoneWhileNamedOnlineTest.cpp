@@ -2,7 +2,8 @@
 // link goes while the user is asked the unit's name (the port gone for good, as a USB adapter unplugged, or
 // the cable pulled with the port kept, the link looking for the ECU on it, or the link switched off). The
 // name answered after that is the unit's, but the status bar and the toolbar's link tools keep telling the
-// link as its own events left it, not "Online"; once the ECU answers again they tell it online.
+// link as its own events left it, not "Online"; once the ECU answers again they tell it online, and the
+// window shows what a plain first connection shows: the start-up group's Main page in front, with live data.
 #include "app/FrameLayoutHandler.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcToolBar.h"
@@ -71,8 +72,9 @@ protected:
 TEST_P(LinkGoneWhileNamed, TheStatusBarAndTheLinkToolsTellTheLinkDownAfterTheNameAndOnlineWhenAnEcuAnswers)
 {
     const GoneCase& c = GetParam();
-    if (c.triggerFrames)
-        ASSERT_FALSE(fillFirstRunRoot().empty());
+    // The first start's root: its groups' Main page is what a connection opens. The menu-mode ECU's own
+    // description, written before, is kept.
+    ASSERT_FALSE(fillFirstRunRoot().empty());
     const wxString port = temp.file("ecu");
     MainFrame* frame = nullptr;
     const auto state = [&] { return frame->GetStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE); };
@@ -116,7 +118,10 @@ TEST_P(LinkGoneWhileNamed, TheStatusBarAndTheLinkToolsTellTheLinkDownAfterTheNam
     };
     DeviceEventServices::Scope asking(services);
 
-    frame = startOnline();
+    // The shipped groups, as the first start's settings name them.
+    frame = startOnline("[devices/k7/defaultgaugesfiles]\nr_4_3=gauges-1024x768.db\n"
+                        "[devices/k7]\ngroupFile=groups.db\ndescriptorFile=k7desc.db\n"
+                        "multigraphDescFile=MultiGraphDesc.db\n");
     ASSERT_NE(frame, nullptr);
     frame->Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [seen](QuorDeviceControllerEvent& event) {
         event.Skip();
@@ -166,6 +171,20 @@ TEST_P(LinkGoneWhileNamed, TheStatusBarAndTheLinkToolsTellTheLinkDownAfterTheNam
         << state();
     EXPECT_EQ(shortHelp(linkTool<TbTbDevices>(frame)), "Device: K7");
     EXPECT_EQ(seen->asked, 1) << "the named unit was asked its name again";
+
+    // The screen of a plain first connection: the start-up group's Main page open and in front of
+    // "Start here", and the ECU's live data flowing to it.
+    GaugeGroupManagerSQL* groups = frame->GetGaugeGroupManager();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            GaugeCarrierAuiMDIChildFrame* page = dashboardPage(groups);
+            return page && groups->GetActiveGroup() == "Main" && frame->GetActiveChild() == page;
+        },
+        30000))
+        << "open groups: " << wxJoin(groups->GetOpenGroups(), ',') << ", in front: "
+        << (frame->GetActiveChild() ? frame->GetActiveChild()->GetTitle() : wxString("none"));
+    EXPECT_TRUE(liveValuesMove(frame->GetController()->getRTDataMgr(), "rpm")) << "no live data on the page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkGoneWhileNamed,
