@@ -1410,6 +1410,22 @@ void QuorDeviceController::lineLostUnderOperation()
     lineLost(true, false);
 }
 
+bool QuorDeviceController::heldPortGone()
+{
+    // A worker that runs reads the port itself and tells its loss; a port the stop closed has no device to
+    // look at.
+    if (m_isWorking || m_config.comm_enabled == 0 || !m_commBase || !m_commBase->IsOpen() ||
+        (m_commController && !m_commController->hasEnded()) || !m_commBase->isLost())
+        return false;
+    Logger::log(LOG_MESSAGE, "QuorDeviceController - the port held by an operation between its steps has "
+                             "gone: the link goes on as after a pull");
+    m_commBase->dropOutput();
+    m_commBase->close();
+    ++m_linkEnds;
+    lineLostUnderOperation();
+    return true;
+}
+
 void QuorDeviceController::keepUnfinishedWrites(const char* why)
 {
     keepUnsentWrites(getClient(), why);

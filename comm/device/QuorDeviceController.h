@@ -141,6 +141,7 @@ public:
     void resume(int) override;
     void resumeToMode(ECUInfo::EcuMode mode, int) override;
     void lineLostUnderOperation() override;
+    bool heldPortGone() override;
     void timeout() override;
     void lendLink() override;
     /// The ECU `unit` names is the one on the line; else the operation is told not run (an operation given

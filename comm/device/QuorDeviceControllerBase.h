@@ -32,6 +32,11 @@ public:
     /// link goes on as after a pulled cable, the ECU that answers asked who it is and compared with the
     /// one that went. A link that cannot look for its ECU so starts again.
     virtual void lineLostUnderOperation() { start(0); }
+    /// While the link is stopped for an operation that holds its port between its steps (the SD card's
+    /// menu, where the ECU answers nothing unasked) and no worker reads it: whether that port's device has
+    /// gone. If so the port is closed, counted as an end of the link (linkEnds), and the link goes on as
+    /// after a pull under the operation (lineLostUnderOperation).
+    virtual bool heldPortGone() { return false; }
     virtual void timeout() {}
     /// Hands the link to an operation controller (a firmware transfer) that registers its own clients:
     /// the controller's own steps (a resume or a detection under way, a connected client's reports) start

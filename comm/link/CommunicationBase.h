@@ -107,6 +107,9 @@ public:
     virtual void dropOutput() {}
     virtual int clear() = 0;
     virtual bool IsOpen() = 0;
+    /// Whether the open port's device has gone (a pulled cable or adapter: the driver's hang-up), looked at
+    /// without reading or waiting; a transport that cannot tell answers false.
+    virtual bool isLost() { return false; }
 
     void registerCommLogger(BufferedCommLoggerBase* logger);
     void unregisterCommLogger(BufferedCommLoggerBase* logger);

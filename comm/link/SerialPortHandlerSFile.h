@@ -39,6 +39,7 @@ public:
     /// Discards what the driver holds in both directions; does not open a closed port.
     int clear() override;
     bool IsOpen() override { return m_file.IsOpen(); }
+    bool isLost() override { return m_file.IsLost(); }
 
     /// How many opens of `port` by `user` (a transport's name in the program log) failed since it last
     /// opened.

@@ -70,6 +70,9 @@ void SDCardDialog::init(wxWindow* parent, FirmwareInfo* info, STDataModelBase* m
     m_linkWatch.SetOwner(this);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { watchLink(); }, m_linkWatch.GetId());
+    m_idleWatch.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { watchIdlePort(); }, m_idleWatch.GetId());
 }
 
 SDCardDialog::SDCardDialog(wxWindow* parent, FirmwareInfo* info, STDataModelBase* model, MTConfigData* config,
@@ -120,6 +123,7 @@ SDCardDialog::SDCardDialog(wxWindow* parent, FirmwareInfo* info, STDataModelBase
 SDCardDialog::~SDCardDialog()
 {
     m_linkWatch.Stop();
+    m_idleWatch.Stop();
     giveBackLink();
     retireController();
 }
@@ -182,6 +186,22 @@ void SDCardDialog::watchLink()
     const wxString why = whyLinkCannotGoOn();
     if (!why.empty())
         endNotFinished(why);
+}
+
+void SDCardDialog::watchIdlePort()
+{
+    if (!m_command.empty() || !m_linkHeld || m_linkGivenBack || m_triggerFrameMode || !m_deviceController)
+    {
+        m_idleWatch.Stop();
+        return;
+    }
+    // The ECU in the card's menu sends nothing unasked, so no read of the link's would see a pull: the port
+    // itself tells it. The link then looks for its ECU at once, as the trigger-frame link does after a pull
+    // with the window idle; the unit it finds is the program's, and the next operation takes the link again.
+    if (!m_deviceController->heldPortGone())
+        return;
+    m_idleWatch.Stop();
+    m_linkHeld = false;
 }
 
 void SDCardDialog::endNotFinished(const wxString& why)
@@ -598,6 +618,7 @@ void SDCardDialog::OnCancelButton(wxCommandEvent&)
 void SDCardDialog::takeLink()
 {
     ModalQueue::LetThrough(this, false);
+    m_idleWatch.Stop();
     if (m_triggerFrameMode || m_linkHeld || !m_deviceController)
         return;
     m_deviceController->stop(1);
@@ -611,9 +632,12 @@ void SDCardDialog::lendBack()
         return;
     // The trigger-frame link polls its realtime data again, at the card's rate until the window closes: a
     // pull is seen as on a plain link. The menu's link stays stopped with the ECU in the card's menu for the
-    // next operation, unless a cut gave it to the program.
+    // next operation, unless a cut gave it to the program; its port is watched meanwhile, so that a pull is
+    // seen there too.
     if (m_triggerFrameMode && m_realtimeWasEnabled && m_sdController)
         m_sdController->reenableRealtime();
+    if (!m_triggerFrameMode && m_linkHeld)
+        m_idleWatch.Start(IdlePortWatchMs);
     ModalQueue::LetThrough(this, true);
 }
 
@@ -622,6 +646,7 @@ void SDCardDialog::giveBackLink()
     if (m_linkGivenBack || m_onImage || !m_deviceController)
         return;
     m_linkGivenBack = true;
+    m_idleWatch.Stop();
     ModalQueue::LetThrough(this, false);
     if (m_triggerFrameMode)
     {

@@ -56,6 +56,9 @@ public:
     static const char* const SummaryName;
     /// How often a running card operation looks at its link.
     static constexpr int LinkWatchMs = 250;
+    /// How often the window idle on the menu's link looks at its port (a look that neither reads nor
+    /// waits).
+    static constexpr int IdlePortWatchMs = 250;
 
     /// How the dialog shows a message box (text, caption, style); tests record them.
     static std::function<void(const wxString&, const wxString&, long)>& messageBox();
@@ -80,8 +83,8 @@ private:
     void takeLink();
     /// Between operations: the trigger-frame link polls its realtime data again (at the card's rate until
     /// the window closes), so that a pull is seen; a menu link a cut gave to the program stays the
-    /// program's; and what waited for the program's dialogs (a new unit's naming among them) comes over the
-    /// window.
+    /// program's, and one still stopped for the card has its port watched (watchIdlePort); and what waited
+    /// for the program's dialogs (a new unit's naming among them) comes over the window.
     void lendBack();
     /// On the window's close: the link as the window found it, its rate too.
     void giveBackLink();
@@ -95,6 +98,9 @@ private:
     /// Why the running operation cannot go on over its link; empty while it can.
     wxString whyLinkCannotGoOn() const;
     void watchLink();
+    /// Between operations on the menu's link, stopped with the ECU in the card's menu: a port whose device
+    /// has gone hands the link to the program, which goes on as after a pull.
+    void watchIdlePort();
     /// Ends the running operation told once, in the form every operation over the link ends in.
     void endNotFinished(const wxString& why);
 
@@ -128,6 +134,8 @@ private:
     /// The menu's link is stopped for the card: no cut and no lend back has given it to the program since.
     bool m_linkHeld = false;
     wxTimer m_linkWatch;
+    /// Looks at the held port of the menu's link while the window waits for the user.
+    wxTimer m_idleWatch;
     /// The running card operation's name; empty when none runs over the link.
     wxString m_command;
     /// The link's port ends counted as the running operation began.

@@ -2,9 +2,10 @@
 // link (1.2.23) and the menu-mode link (1.1.90), paced at the line's rate: the window borrows the link for
 // each of its reads and gives it back as it found it, whatever ended the read. A search cut by a pulled
 // cable is told in one box over the window, through the program's own presenter; another unit plugged then
-// is asked its name and streams at the link's usual rate while the window stays open; the window idle
-// between its reads leaves the link streaming, so that a pull is seen as a plain one is; and once the window
-// is closed the link runs at the rate, and streams the records a second, of a plain connect.
+// is asked its name and streams at the link's usual rate while the window stays open; a pull with the window
+// idle between its reads is seen as a plain one is, by the trigger-frame link's realtime polling or by the
+// menu link's port, and the link finds its ECU again with the window open; and once the window is closed the
+// link runs at the rate, and streams the records a second, of a plain connect.
 #include "app/GuiErrorPresenter.h"
 #include "app/MainFrameIds.h"
 #include "canvas/bcStatusBar.h"
@@ -187,11 +188,20 @@ protected:
 
 const CardLinkCase CardLinkCases[] = {{"FrameLink", true}, {"MenuLink", false}};
 
-/// The window idle between its reads: the menu's link stays stopped there with the ECU in the card's menu,
-/// which answers nothing unasked, so only the trigger-frame link has a stream to see a pull by.
+/// The window idle between its reads: the trigger-frame link polls its realtime data there, while the menu's
+/// link stays stopped with the ECU in the card's menu, which answers nothing unasked; the window watches that
+/// link's port itself.
 class SdCardWindowIdle : public SdCardWindowLink
 {
 };
+
+/// Another unit plugged by a pulled cable while the window is idle on the menu's link, with the ECU in the
+/// card's menu.
+class SdCardWindowAnotherUnit : public SdCardWindowLink
+{
+};
+
+const CardLinkCase AnotherUnitCases[] = {{"MenuLinkPulled", false}};
 
 std::string caseName(const ::testing::TestParamInfo<CardLinkCase>& info)
 {
@@ -274,25 +284,82 @@ TEST_P(SdCardWindowLink, ANewUnitAfterACutIsNamedAndStreamsWithTheWindowOpen)
     });
 }
 
-// The window idle after its search leaves the link streaming, so that a pull is seen as a plain one is: the
-// state field leaves Online within 10 s (a plain pull is seen in about one). It stayed Online for 19-43 s.
+// A pull with the window idle after its search is seen as a plain one is: the state field leaves Online
+// within 10 s (a plain pull is seen in about one), and the link looks for its ECU at once, finding the same
+// unit plugged again while the window stays open. The trigger-frame link is seen by its realtime polling; the
+// menu's link, stopped with the ECU in the card's menu, by its port. It stayed Online for 19-43 s on the
+// trigger-frame link, and on the menu's link for as long as the window was open.
 TEST_P(SdCardWindowIdle, APullWithTheWindowIdleIsSeen)
 {
     MainFrame* frame = startStreaming();
     ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
     bcStatusBar* status = frame->GetQuorStatusBar();
+    const auto state = [&] { return status->GetStatusText(MainFrame::SB_FIELD_STATE); };
 
     withTheWindow(frame, true, [&] {
-        const int idle = ecu.realtimeServed();
-        EXPECT_TRUE(runEventLoopUntil([&] { return ecu.realtimeServed() > idle + 2; }, 30000))
-            << "the link does not stream while the window waits for the user";
+        if (GetParam().frameLink)
+        {
+            const int idle = ecu.realtimeServed();
+            EXPECT_TRUE(runEventLoopUntil([&] { return ecu.realtimeServed() > idle + 2; }, 30000))
+                << "the link does not stream while the window waits for the user";
+        }
+        ASSERT_TRUE(state().StartsWith(" Online")) << state();
         replug(nullptr);
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return state().StartsWith(" Offline"); }, waitbounds::generousMs(10000)))
+            << "the pull was not seen; the state field says " << state();
+        plug(SimK7Ecu::SerialText);
         EXPECT_TRUE(runEventLoopUntil(
-            [&] { return status->GetStatusText(MainFrame::SB_FIELD_STATE).StartsWith(" Offline"); },
-            waitbounds::generousMs(10000)))
-            << "the pull was not seen; the state field says "
-            << status->GetStatusText(MainFrame::SB_FIELD_STATE);
+            [&] {
+                return controller->isK7Online() && device->unitOnTheLine() == wxString(SimK7Ecu::SerialText);
+            },
+            waitbounds::generousMs(60000)))
+            << "the link did not find its ECU again with the window open; the state field says " << state();
+        EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data after the replug";
+        EXPECT_NE(topOf<SDCardDialog>(), nullptr) << "the window went";
     });
+}
+
+// Another unit plugged while the window waited for the user is named as another unit: asked its name once, on
+// line under it and streaming once the window is closed, the state field naming it and not the unit the
+// window was opened on. After the window's close the state field said "Online: sim_car-...", the first unit's
+// name, with the other unit on the line.
+TEST_P(SdCardWindowAnotherUnit, IsNamedAsAnotherUnitOnceTheWindowIsClosed)
+{
+    MainFrame* frame = startStreaming();
+    ASSERT_NE(frame, nullptr);
+    QuorDeskController* controller = frame->GetController();
+    bcStatusBar* status = frame->GetQuorStatusBar();
+    const auto state = [&] { return status->GetStatusText(MainFrame::SB_FIELD_STATE); };
+    ASSERT_TRUE(state().Contains("sim_car")) << state();
+    int asked = 0;
+    DeviceEventServices services = DeviceEventServices::get();
+    services.askText = [&](wxWindow*, const wxString&, const wxString& caption, wxString& answer) {
+        if (caption.Contains("777001"))
+            ++asked;
+        answer = "othercar";
+        return true;
+    };
+    DeviceEventServices::Scope naming(services);
+
+    withTheWindow(frame, true, [&] {
+        replug(AnotherUnit);
+        // Long enough for the window to see the pull.
+        runEventLoopFor(1500);
+    });
+    ASSERT_TRUE(runEventLoopUntil([&] { return !topOf<SDCardDialog>(); }, 60000)) << "the window stayed";
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return asked > 0 && controller->isK7Online() && device->unitOnTheLine() == wxString(AnotherUnit);
+        },
+        waitbounds::generousMs(120000)))
+        << "the other unit was not asked its name (asked " << asked << " times) or not connected; the state "
+        << "field says " << state();
+    EXPECT_TRUE(liveValuesMove(controller->getRTDataMgr(), "rpm")) << "no live data from the other unit";
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(state().Contains("sim_car")) << state();
+    EXPECT_TRUE(state().Contains("othercar")) << state();
 }
 
 // Once the window that searched the card is closed, the link runs at the rate a plain connect left it at and
@@ -376,4 +443,5 @@ TEST_P(SdCardWindowLink, AReplugAfterTheCardsStopIsTakenAsAPlainPull)
 }
 
 INSTANTIATE_TEST_SUITE_P(SdCard, SdCardWindowLink, ::testing::ValuesIn(CardLinkCases), caseName);
-INSTANTIATE_TEST_SUITE_P(SdCard, SdCardWindowIdle, ::testing::Values(CardLinkCases[0]), caseName);
+INSTANTIATE_TEST_SUITE_P(SdCard, SdCardWindowIdle, ::testing::ValuesIn(CardLinkCases), caseName);
+INSTANTIATE_TEST_SUITE_P(SdCard, SdCardWindowAnotherUnit, ::testing::ValuesIn(AnotherUnitCases), caseName);
