@@ -630,6 +630,10 @@ protected:
     wxString chosen;
     ConnectedConfigAnswer promptAnswer = ConnectedConfigAnswer::Upload;
 
+    /// Every third of the changed-line shapes from `share` on, on every road a file takes (Config Verify,
+    /// Config upload, File > Open Config file offline): each judged alike, nothing written that is refused.
+    void everyRoadJudgesChangedLines(size_t share);
+
 private:
     void look(const wxString& answer, const std::shared_ptr<Answered>& seen, const wxStopWatch& clock)
     {
@@ -1051,7 +1055,7 @@ TEST_P(TuneVerifyOnline, AFileWithATableLineLongerThanItsTableWritesNothingAndIt
 // around "=" read alike: a line written "primePulse= 40", "name = value" or "name=<TAB>value" was passed
 // over and its value burnt from the default configuration; now the ECU holds the file's bytes or its own,
 // and a whole file so reads whole.
-TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWritten)
+void TuneVerifyOnline::everyRoadJudgesChangedLines(size_t share)
 {
     ASSERT_TRUE(startOnTheEcu());
     const wxString saved = temp.file("work/tune.quorcfg");
@@ -1263,6 +1267,12 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
     // Last, as they change the ECU's bytes.
     shapes.push_back(
         {"the page line of a VE cell written page[..]= 3B 3E", cellLine, Spaced, Own, "", "= ", Written});
+    // This start takes every third shape from `share` on, in their order: the whole list over every road
+    // is more than a minute's work on a busy machine, so three starts share it.
+    std::vector<Shape> taken;
+    for (size_t n = share; n < shapes.size(); n += 3)
+        taken.push_back(shapes[n]);
+    shapes = taken;
     struct Variant
     {
         const Shape* shape;
@@ -1532,6 +1542,21 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
         EXPECT_TRUE(shown() == shownImage) << "what was shown changed";
     }
     EXPECT_EQ(operations, ecu.memoryOps().size()) << "the ECU carried out a write, store or burn";
+}
+
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWritten)
+{
+    everyRoadJudgesChangedLines(0);
+}
+
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenSecondShare)
+{
+    everyRoadJudgesChangedLines(1);
+}
+
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenThirdShare)
+{
+    everyRoadJudgesChangedLines(2);
 }
 
 // The program's own file with a whole page line of the VE table left out, and one of the VE table's cells
