@@ -31,7 +31,7 @@ export CCACHE_MAXSIZE ?= 12G
 # Window tests need a display; without one they run inside a virtual X server.
 XRUN = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: deps configure plain-compiler build test run sim-ecu check asan-compiler tsan fuzz bench clean format format-check
+.PHONY: deps configure plain-compiler build test run sim-ecu check check-build asan-compiler tsan fuzz bench clean format format-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -92,8 +92,11 @@ build-asan/build.ninja: | deps
 	cmake -S . -B build-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DQUOR_FUZZ=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-check: deps asan-compiler build-asan/build.ninja
+# check-build compiles the sanitizer tree alone (CI runs it beside the plain tests), check builds and runs it.
+check-build: deps asan-compiler build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
+
+check: check-build
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		$(XRUN) ctest --output-on-failure -j $(TEST_JOBS) -LE '^(timing|paced|long)$$'
 
