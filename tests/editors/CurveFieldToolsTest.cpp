@@ -111,12 +111,9 @@ struct ToolCase
 };
 
 const ToolCase Tools[] = {
-    {"typed", Tool::Typed, 0, 0, false},
-    {"E", Tool::IncreaseSmall, 'E', 1, false},
-    {"R", Tool::IncreaseLarge, 'R', 1, true},
-    {"W", Tool::DecreaseSmall, 'W', -1, false},
-    {"Q", Tool::DecreaseLarge, 'Q', -1, true},
-    {"interpolate", Tool::Interpolated, 'I', 0, false},
+    {"typed", Tool::Typed, 0, 0, false},       {"E", Tool::IncreaseSmall, 'E', 1, false},
+    {"R", Tool::IncreaseLarge, 'R', 1, true},  {"W", Tool::DecreaseSmall, 'W', -1, false},
+    {"Q", Tool::DecreaseLarge, 'Q', -1, true}, {"interpolate", Tool::Interpolated, 'I', 0, false},
     {"drag", Tool::Dragged, 0, 0, false},
 };
 
@@ -185,7 +182,8 @@ protected:
             room = 0;
         std::vector<unsigned char> bytes;
         for (int i = 0; i < field.m_shape[0]; ++i)
-            bytes.push_back(inside.empty() ? 0 : static_cast<unsigned char>(inside[(i * 37 + 11) % inside.size()]));
+            bytes.push_back(
+                inside.empty() ? 0 : static_cast<unsigned char>(inside[(i * 37 + 11) % inside.size()]));
         return bytes;
     }
 
@@ -217,8 +215,7 @@ protected:
         record.m_symbolName = curve->name;
         record.m_width = 740;
         record.m_height = 540;
-        auto* editor =
-            new CurveEditor(frame, wxID_ANY, curve, &data.m_symbolMgr, nullptr, nullptr, record);
+        auto* editor = new CurveEditor(frame, wxID_ANY, curve, &data.m_symbolMgr, nullptr, nullptr, record);
         editor->GetEcuUpdateTimer().Stop();
         editor->init(&mgr, nullptr, &data.m_curveEditors);
         editor->updateData(true);
@@ -332,8 +329,7 @@ TEST_P(CurveFieldTools, EveryToolComputesFromTheEcusValueAndRoundsOnceToTheField
             const double unit = std::fabs(field->m_scale);
             switch (t.tool)
             {
-            case Tool::Typed:
-            {
+            case Tool::Typed: {
                 // Between the field's steps and off the digits shown: the nearest step is taken.
                 const double typed = valueOf(*field, held[row] + 1) + 0.3 * field->m_scale;
                 expected[row] = nearestBytes(*field, typed);
@@ -344,16 +340,14 @@ TEST_P(CurveFieldTools, EveryToolComputesFromTheEcusValueAndRoundsOnceToTheField
             case Tool::IncreaseSmall:
             case Tool::IncreaseLarge:
             case Tool::DecreaseSmall:
-            case Tool::DecreaseLarge:
-            {
+            case Tool::DecreaseLarge: {
                 const double step = (t.large ? LargeCounts : SmallCounts) * unit;
                 expected[row] = nearestBytes(*field, v + t.sign * step);
                 click(e, {1, row});
                 key(e, {1, row}, t.key);
                 break;
             }
-            case Tool::Interpolated:
-            {
+            case Tool::Interpolated: {
                 const double first = valueOf(*field, held[0]);
                 const double last = valueOf(*field, held[size_t(n - 1)]);
                 for (int i = 1; i < n - 1; ++i)
@@ -363,8 +357,7 @@ TEST_P(CurveFieldTools, EveryToolComputesFromTheEcusValueAndRoundsOnceToTheField
                 key(e, {1, unsigned(n - 1)}, 'I');
                 break;
             }
-            case Tool::Dragged:
-            {
+            case Tool::Dragged: {
                 const double to = v + 2.3 * field->m_scale;
                 expected[row] = nearestBytes(*field, to);
                 click(e, {1, row});
