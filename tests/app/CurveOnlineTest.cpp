@@ -110,7 +110,11 @@ TEST_F(CurveOnline, ValuesBetweenTheDigitsShownReachTheEcuToTheFieldsStep)
     frame->ProcessWindowEvent(choose);
     CurveEditor* editor = nullptr;
     ASSERT_TRUE(runEventLoopUntil([&] { return (editor = shownCurve()) != nullptr; }, 30000));
-    ASSERT_TRUE(runEventLoopUntil([&] { return editor->GetCell({1, 1})->GetValue() == "11"; }, 30000))
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return editor->GetCell({1, 1})->GetValue() == "11";
+        },
+        30000))
         << "the ECU's 11.25 is drawn to the whole degrees shown";
 
     // 10.25 typed over the 10 shown for the ECU's 10.0: the ECU takes 10.25.

@@ -236,7 +236,9 @@ TEST_P(Table3DFieldTools, EveryToolComputesFromTheEcusValueAndRoundsOnceToTheFie
         ASSERT_EQ(yBins.size(), size_t(rows));
 
         // Shown row r is the data row rows - 1 - r.
-        const auto at = [&](int shownRow, int col) { return size_t(rows - 1 - shownRow) * size_t(cols) + size_t(col); };
+        const auto at = [&](int shownRow, int col) {
+            return size_t(rows - 1 - shownRow) * size_t(cols) + size_t(col);
+        };
         for (const ToolCase& t : Tools)
         {
             SCOPED_TRACE(std::string(table->name.utf8_str()) + " " + t.name);
@@ -278,8 +280,7 @@ TEST_P(Table3DFieldTools, EveryToolComputesFromTheEcusValueAndRoundsOnceToTheFie
                 expected[at(1, 2)] = {held[at(1, 1)]};
                 view->RunCommand(t.command);
                 break;
-            case Tool::Interpolate:
-            {
+            case Tool::Interpolate: {
                 // The block from shown (0, 0) to (2, 2) over the axes' values: each cell on the plane its
                 // corners span.
                 const auto x = [&](int c) { return valueOf(*xs, xBins[size_t(c)]); };
