@@ -328,6 +328,16 @@ TEST_P(Table3DFieldTools, EveryToolComputesFromTheEcusValueAndRoundsOnceToTheFie
             const wxString line = view->ValueLineText(0);
             EXPECT_TRUE(readsAs(line.AfterLast('=').Strip(wxString::both), now)) << line << " for " << now;
             offDigits += readsAs(wxString::Format("%.*f", z->m_digits, now), now) ? 0 : 1;
+            // A cell the tool changed to a value its digits cannot show is ringed; every other is not.
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c)
+                {
+                    const size_t i = at(r, c);
+                    const double value = valueOf(*z, bytes[i]);
+                    const bool ringed =
+                        bytes[i] != held[i] && !readsAs(wxString::Format("%.*f", z->m_digits, value), value);
+                    EXPECT_EQ(view->IsCellMarked(r, c), ringed) << "shown cell " << r << "," << c;
+                }
         }
     }
     EXPECT_GT(offDigits, 0) << "the tables hold values the digits shown cannot show";
