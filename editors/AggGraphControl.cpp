@@ -32,6 +32,7 @@ const wxColour White(255, 255, 255, 255);
 const wxColour PointRed(255, 0, 0, 255);
 const wxColour MarkerYellow(255, 255, 0, 255);
 const wxColour CrosshairYellow(255, 255, 128, 255);
+const wxColour MarkedCyan(0, 255, 255, 255);
 constexpr int SolidStyle = 100;
 
 /// The whole number nearest to v, a half going towards plus infinity.
@@ -127,6 +128,15 @@ void AggGraphControl::setPoint(unsigned int index, const wxRealPoint& position)
         return;
     m_points[index].x = position.x;
     m_points[index].y = position.y;
+    m_pointsDirty = true;
+    requestRepaint();
+}
+
+void AggGraphControl::markPoint(unsigned int index, bool marked)
+{
+    if (index >= m_points.size() || m_points[index].marked == marked)
+        return;
+    m_points[index].marked = marked;
     m_pointsDirty = true;
     requestRepaint();
 }
@@ -320,6 +330,16 @@ void AggGraphControl::drawPoints(wxAgg2& canvas)
         const wxRealPoint s = transformFromWorldToScreen(p.x - m_xMin, p.y - m_yMin, false);
         canvas.drawRectangle(nearest(s.x - m_pointSize / 2) + 0.5, nearest(s.y - m_pointSize / 2) + 0.5,
                              m_pointSize, m_pointSize);
+    }
+    // A ring outside the selection frame: a point whose label would read as another value stays visible
+    // as such while selected.
+    usePen(canvas, MarkedCyan, 1.5);
+    for (const Point& p : m_points)
+    {
+        if (!p.marked)
+            continue;
+        const wxRealPoint s = transformFromWorldToScreen(p.x - m_xMin, p.y - m_yMin, false);
+        canvas.drawCircle(nearest(s.x) + 0.5, nearest(s.y) + 0.5, m_pointSize + 4);
     }
 }
 

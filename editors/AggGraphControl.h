@@ -25,6 +25,8 @@ struct Point
     double x = 0;
     double y = 0;
     bool selected = false;
+    /// The point holds a value its axis format cannot show; it is drawn ringed.
+    bool marked = false;
 };
 
 /// The receiver of the graph's selection and drag steps; the graph never deletes it.
@@ -58,6 +60,9 @@ public:
     void updatePoints(const RealPointArray& points);
     void updatePoints(const std::vector<wxRealPoint>& points);
     void setPoint(unsigned int index, const wxRealPoint& position);
+    /// Rings the point (or takes the ring away): its value is more than its axis format shows.
+    void markPoint(unsigned int index, bool marked);
+    bool isPointMarked(unsigned int index) const { return index < m_points.size() && m_points[index].marked; }
     void selectPoint(unsigned int index);
     void deselectPoint(unsigned int index);
     void setSelectionStartIdx(unsigned int index);

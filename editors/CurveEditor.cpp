@@ -207,8 +207,16 @@ void CurveEditor::setupColumnDescs()
         column.resolution = symbol.getStep();
         column.min = Math::getNearestLessValid(std::max(symbol.m_lo, lo), column.resolution);
         column.max = Math::getNearestLessValid(std::min(symbol.m_hi, hi), column.resolution);
-        column.smallStep = Math::getNearestLessValid(small, column.resolution);
-        column.largeStep = Math::getNearestLessValid(large, column.resolution);
+        // Whole steps of the field: 0.7 on a 0.1 field is seven of them, not the six a plain floor of
+        // 6.9999999999999991 would leave.
+        const auto wholeSteps = [&column](double step) {
+            if (column.resolution == 0.0)
+                return step;
+            const double unit = std::fabs(column.resolution);
+            return unit * std::floor(step / unit + 1e-9);
+        };
+        column.smallStep = wholeSteps(small);
+        column.largeStep = wholeSteps(large);
         column.editable = true;
     };
     ColumnDesc& x = m_columnDescs[0];
@@ -334,8 +342,8 @@ void CurveEditor::buildGUI()
         updateGraphCtrl();
     }
     // The x column of a sequence has resolution 0: a step of 0 keeps dragged points on their x.
-    m_graph->m_xStep = xc.resolution;
-    m_graph->m_yStep = yc.resolution;
+    m_graph->m_xStep = std::fabs(xc.resolution);
+    m_graph->m_yStep = std::fabs(yc.resolution);
     if (!m_xRealTimeName.empty())
     {
         m_graph->m_showCrosshair = true;
@@ -437,10 +445,90 @@ void CurveEditor::updateTextCtrl(const TextCtrlPos& cell)
     wxTextCtrl* text = GetCell(cell);
     if (!text)
         return;
-    text->ChangeValue(wxString::Format(m_columnDescs[cell.col].format, getViewerValue(cell)));
+    text->ChangeValue(cellText(cell));
     text->SetForegroundColour(isChangedOrNotWritten(cell) ? wxColour(255, 0, 0) : wxColour(0, 0, 0));
     text->Refresh();
     m_changedRows.insert(cell.row);
+    if (m_graph)
+        m_graph->markPoint(cell.row,
+                           isOffDigits(TextCtrlPos{0, cell.row}) || isOffDigits(TextCtrlPos{1, cell.row}));
+}
+
+namespace {
+/// Whether `text` reads back as `value` (to the last bits a double's arithmetic leaves).
+bool readsAs(const wxString& text, double value)
+{
+    double read = 0;
+    if (!text.ToCDouble(&read) && !text.ToDouble(&read))
+        return false;
+    return std::fabs(read - value) <= 1e-9 * std::max(1.0, std::fabs(value));
+}
+
+/// The value with as few decimals beyond `digits` as give it back whole.
+wxString wholeText(double value, int digits)
+{
+    for (int decimals = std::max(0, digits) + 1; decimals <= 12; ++decimals)
+    {
+        const wxString text = wxString::Format("%.*f", decimals, value);
+        if (readsAs(text, value))
+            return text;
+    }
+    return wxString::Format("%.15g", value);
+}
+} // namespace
+
+double CurveEditor::fieldValue(int col, double value) const
+{
+    if (col < 0 || size_t(col) >= m_columnDescs.size())
+        return value;
+    const ColumnDesc& column = m_columnDescs[col];
+    value = std::max(column.min, std::min(column.max, value));
+    const Symbol* symbol = column.symbol.get();
+    // A float holds the value itself; a generated axis has no field.
+    if (!symbol || !column.editable || symbol->m_float || symbol->m_bitLo != -1 || !symbol->m_expr.empty())
+        return value;
+    double lo = 0, hi = 0;
+    symbol->rawRange(lo, hi);
+    const double exact = symbol->valueToRaw(value);
+    if (!std::isfinite(exact))
+        return value;
+    const double nearest = std::max(lo, std::min(hi, std::round(exact)));
+    // The nearest raw number may fall just outside limits that are not on the field's own grid (a
+    // translate off the step's multiples): the neighbour inside them is the field's nearest value there.
+    const double slack = 1e-9 * std::max(1.0, std::fabs(value));
+    const auto inside = [&](double raw) {
+        const double v = symbol->rawToValue(raw);
+        return raw >= lo && raw <= hi && v >= column.min - slack && v <= column.max + slack;
+    };
+    if (inside(nearest))
+        return symbol->rawToValue(nearest);
+    const double other = exact < nearest ? nearest - 1 : nearest + 1;
+    if (inside(other))
+        return symbol->rawToValue(other);
+    return symbol->rawToValue(nearest);
+}
+
+bool CurveEditor::isOffDigits(const TextCtrlPos& cell) const
+{
+    if (cell.col < 0 || size_t(cell.col) >= m_columnDescs.size() || !m_columnDescs[cell.col].editable ||
+        cell.row >= m_points.size())
+        return false;
+    const double value = getViewerValue(cell);
+    return !readsAs(wxString::Format(m_columnDescs[cell.col].format, value), value);
+}
+
+wxString CurveEditor::cellText(const TextCtrlPos& cell) const
+{
+    const ColumnDesc& column = m_columnDescs[cell.col];
+    const double value = getViewerValue(cell);
+    const wxString shown = wxString::Format(column.format, value);
+    // A value as the ECU holds it since the refresh is drawn to the description's digits; one the user or
+    // a tool made is shown whole, so that nothing typed or computed looks like a value it is not.
+    const HeldElements& held = m_held[cell.col];
+    const bool untouched = held.size() != m_pointCount || held.untouched(cell.row, value);
+    if (untouched || !isOffDigits(cell))
+        return shown;
+    return wholeText(value, m_columnDescs[cell.col].symbol ? m_columnDescs[cell.col].symbol->m_digits : 0);
 }
 
 bool CurveEditor::isChangedOrNotWritten(const TextCtrlPos& cell)

@@ -137,6 +137,14 @@ public:
     wxRealPoint getViewerPoint(unsigned row) const { return m_points[row]; }
     double getViewerValue(const TextCtrlPos& cell) const;
     void setViewerValue(const TextCtrlPos& cell, double value);
+    /// The value the column's field holds nearest `value` inside the column's limits: the raw number it
+    /// becomes, rounded once, brought back through the field's scale and translate.
+    double fieldValue(int col, double value) const;
+    /// What the cell shows: its value to the column's digits, or whole where those digits would read as
+    /// another value and the value is one the user or a tool made since the last refresh.
+    wxString cellText(const TextCtrlPos& cell) const;
+    /// True where the column's digits cannot show the cell's value (its point is ringed on the graph).
+    bool isOffDigits(const TextCtrlPos& cell) const;
     bool isChangedOrNotWritten(const TextCtrlPos& cell);
     bool isSelected(const TextCtrlPos& cell) const { return m_selected.count(cell) != 0; }
     bool isRowSelected(unsigned row) const;

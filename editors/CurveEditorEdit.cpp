@@ -313,7 +313,7 @@ void CurveEditor::changeViewerValue(const TextCtrlPos& cell, bool increase, bool
 {
     const ColumnDesc& column = m_columnDescs[cell.col];
     const double step = small ? column.smallStep : column.largeStep;
-    setViewerValue(cell, getViewerValue(cell) + (increase ? step : -step));
+    setViewerValue(cell, fieldValue(cell.col, getViewerValue(cell) + (increase ? step : -step)));
     updateTextCtrl(cell);
     addEcuUpdateRequest(cell);
 }
@@ -353,8 +353,7 @@ bool CurveEditor::updateViewerFromTextCtrl(const TextCtrlPos& cell)
     const wxString typed = text->GetValue();
     // Enter on a cell whose text is as shown changes nothing: the text may show the value to fewer
     // digits than it has.
-    const ColumnDesc& column = m_columnDescs[cell.col];
-    if (typed == wxString::Format(column.format, getViewerValue(cell)))
+    if (typed == cellText(cell))
         return false;
     const wxScopedCharBuffer chars = typed.utf8_str();
     char* end = nullptr;
@@ -363,8 +362,9 @@ bool CurveEditor::updateViewerFromTextCtrl(const TextCtrlPos& cell)
     // updateTextCtrl shows it again) rather than becoming 0.
     if (end == chars.data())
         return false;
-    const double w = Math::getValidValue(v, column.resolution, column.min, column.max);
-    if (std::abs(w - getViewerValue(cell)) >= 0.00001)
+    // The typed number goes to the field's step, not to the digits the column shows.
+    const double w = fieldValue(cell.col, v);
+    if (std::abs(w - getViewerValue(cell)) >= 1e-9 * std::max(1.0, std::abs(w)))
         setViewerValue(cell, w);
     return true;
 }
@@ -383,7 +383,7 @@ void CurveEditor::interpolate()
     for (unsigned r = lo + 1; r < hi; ++r)
     {
         const double y = Math::linearInterpolation2D(a.x, a.y, b.x, b.y, m_points[r].x);
-        setViewerValue(TextCtrlPos{1, r}, y);
+        setViewerValue(TextCtrlPos{1, r}, fieldValue(1, y));
         updateTextCtrl(TextCtrlPos{1, r});
         if (st)
             st->setModelData(*columnSymbol(1), 0, r, m_points[r].y);
@@ -439,15 +439,19 @@ void CurveEditor::onPointMoved(const agg_graph_control::Point& point)
     if (point.index < 0 || unsigned(point.index) >= m_pointCount)
         return;
     const unsigned row = unsigned(point.index);
+    // The graph snaps to multiples of the step; the field's own values may lie between them (a translate
+    // off those multiples), so the point takes the field's nearest and the graph follows it.
     if (m_columnDescs[0].editable)
     {
-        setViewerValue(TextCtrlPos{0, row}, point.x);
+        setViewerValue(TextCtrlPos{0, row}, fieldValue(0, point.x));
         updateTextCtrl(TextCtrlPos{0, row});
         addEcuUpdateRequest(TextCtrlPos{0, row});
     }
-    setViewerValue(TextCtrlPos{1, row}, point.y);
+    setViewerValue(TextCtrlPos{1, row}, fieldValue(1, point.y));
     updateTextCtrl(TextCtrlPos{1, row});
     addEcuUpdateRequest(TextCtrlPos{1, row});
+    if (m_graph)
+        m_graph->setPoint(row, m_points[row]);
 }
 
 void CurveEditor::onPointDropped()

@@ -96,8 +96,13 @@ TEST_F(TableView3D, LabelsAndCellsNormaliseIntoTheUnitBoxAndOneAndAHalfHigh)
     EXPECT_EQ(view->GetRangeMin(), 5);
     view->SetCellsMinValue(2);
     EXPECT_EQ(view->GetRangeMin(), 2);
-    EXPECT_TRUE(view->WasCellModified(0, 0));
+    // A cell is modified while it holds another value than the one accepted last (0 before any).
+    EXPECT_FALSE(view->WasCellModified(0, 0));
+    EXPECT_TRUE(view->WasCellModified(1, 1));
     EXPECT_TRUE(view->AreCellsModified());
+    view->AcceptAllModifiedCells();
+    EXPECT_FALSE(view->WasCellModified(1, 1));
+    EXPECT_FALSE(view->AreCellsModified());
 }
 
 TEST_F(TableView3D, OversizeTablesAreRefusedAndCallsOutsideTheTableIgnored)

@@ -178,6 +178,7 @@ void TableEditor3D::SetDimension(unsigned int rows, unsigned int cols)
     m_colLabels.init(1, cols, 0.0);
     m_rowLabels.init(1, rows, 0.0);
     m_values.init(rows, cols, 0.0);
+    m_accepted.init(rows, cols, 0.0);
     m_highlight.init(rows, cols, 0);
     m_surface->setSize(rows, cols);
     setRangeY();
@@ -221,6 +222,34 @@ bool TableEditor3D::SetCellValue(int row, int col, double value)
 double TableEditor3D::GetCellValue(int row, int col)
 {
     return inTable(row, col) ? m_values.get(unsigned(row), unsigned(col)) : 0.0;
+}
+
+bool TableEditor3D::WasCellModified(int row, int col) const
+{
+    return inTable(row, col) &&
+           m_values.get(unsigned(row), unsigned(col)) != m_accepted.get(unsigned(row), unsigned(col));
+}
+
+bool TableEditor3D::AreCellsModified() const
+{
+    for (unsigned r = 0; r < m_rows; ++r)
+        for (unsigned c = 0; c < m_cols; ++c)
+            if (WasCellModified(int(r), int(c)))
+                return true;
+    return false;
+}
+
+void TableEditor3D::AcceptAllModifiedCells()
+{
+    for (unsigned r = 0; r < m_rows; ++r)
+        for (unsigned c = 0; c < m_cols; ++c)
+            m_accepted.set(r, c, m_values.get(r, c));
+}
+
+void TableEditor3D::AcceptSingleModifiedCell(int row, int col)
+{
+    if (inTable(row, col))
+        m_accepted.set(unsigned(row), unsigned(col), m_values.get(unsigned(row), unsigned(col)));
 }
 
 bool TableEditor3D::SetColLabelValue(int col, double value)

@@ -90,10 +90,15 @@ public:
     void AutoFollowLoad() override;
     void SetCurrentLoad(double, double) override {}
     void ClearCurrentLoad() override {}
-    bool WasCellModified(int, int) const override { return true; }
-    bool AreCellsModified() const override { return true; }
-    void AcceptAllModifiedCells() override {}
-    void AcceptSingleModifiedCell(int, int) override {}
+    /// True where the cell holds another value than the one last accepted (the burnt one, as the table
+    /// controller shows it first).
+    bool WasCellModified(int row, int col) const override;
+    bool AreCellsModified() const override;
+    void AcceptAllModifiedCells() override;
+    void AcceptSingleModifiedCell(int row, int col) override;
+    /// True where a modified cell holds a value the digits shown cannot show: its point is ringed and the
+    /// value line shows it whole.
+    bool IsCellMarked(int row, int col) const;
     bool CreateCells(int, int) override { return true; }
     void UseTargetMarker(bool use) override { m_useTargetMarker = use; }
     void SetRowNumberDigits(unsigned int digits) override { m_rowDigits = digits; }
@@ -182,8 +187,9 @@ private:
     void updateHighlightedPoints(wxDC& dc, const wxSize& size);
     void updateLoadMarker(wxDC& dc, const wxSize& size);
     void renderText(wxDC& dc);
+    /// `valueText`, where given, stands for the third value (a cell's value as cellText shows it).
     void displayValues(wxDC& dc, const wxPoint& pos, const wxString& title, const std::vector<double>& values,
-                       const std::vector<wxColour>& colours);
+                       const std::vector<wxColour>& colours, const wxString& valueText = wxString());
     void renderHelp(wxDC& dc, const wxSize& size);
     void createHelpPanel(int height);
     void drawHelpPanel(wxDC& dc, const wxSize& size);
@@ -200,6 +206,11 @@ private:
     void highlightArea(int row1, int col1, int row2, int col2);
     void highlightAll();
     void increaseSelectedCells(double delta);
+    /// Every cell back to its accepted value, then the table controller told to bring the ECU's back.
+    void undoAllCells();
+    /// The cell's value as the value line shows it: to two decimals or the table's digits, more where
+    /// those cannot show it.
+    wxString cellText(int row, int col) const;
     void increaseCellValue(int row, int col, double delta);
     void interpolateHighlighted();
     void showDialogRangeY(bool minimum);
@@ -217,6 +228,8 @@ private:
     unsigned m_rows = 0;
     unsigned m_cols = 0;
     QuorMatrix<double> m_values{0, 0, 0.0};
+    /// What each cell held when it was last accepted; an undo goes back to it.
+    QuorMatrix<double> m_accepted{0, 0, 0.0};
     QuorMatrix<double> m_colLabels{1, 0, 0.0};
     QuorMatrix<double> m_rowLabels{1, 0, 0.0};
     QuorMatrix<unsigned char> m_highlight{0, 0, 0};
@@ -263,6 +276,7 @@ private:
     wxColour m_highlightColour{255, 255, 0};
     wxColour m_loadColour{0, 255, 0};
     wxColour m_targetColour{255, 255, 255};
+    wxColour m_markedColour{0, 255, 255};
 
     // Drawing.
     std::unique_ptr<wxBitmap> m_background;

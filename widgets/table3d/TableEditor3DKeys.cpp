@@ -167,7 +167,7 @@ bool TableEditor3D::RunCommand(const wxString& symbol)
         {"TABLE_EDITOR_3D_KEY_UNDO_ALL_CELLS_MODIFICATION",
          [](TableEditor3D& v) {
              Logger::logf(0, "TableEditor3D::OnKeyDown() - TABLE_EDITOR_3D_KEY_UNDO_ALL_CELLS_MODIFICATION");
-             v.sendQUORTableEditorEvent(TableEditorEvent::ALL_UNDONE, 0, 0, 0);
+             v.undoAllCells();
          }},
         {"TABLE_EDITOR_3D_KEY_ZOOM_IN",
          [rebuild](TableEditor3D& v) {
@@ -380,6 +380,17 @@ void TableEditor3D::increaseSelectedCells(double delta)
     increaseCellValue(m_cursorRow, m_cursorCol, delta);
     sendQUORTableEditorEvent(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol,
                              GetCellValue(m_cursorRow, m_cursorCol));
+}
+
+void TableEditor3D::undoAllCells()
+{
+    // The controller takes back only the cells the view no longer holds modified, from the burnt copy;
+    // a view that kept its edits would have it write them again instead.
+    for (unsigned r = 0; r < m_rows; ++r)
+        for (unsigned c = 0; c < m_cols; ++c)
+            if (WasCellModified(int(r), int(c)))
+                SetCellValue(int(r), int(c), m_accepted.get(r, c));
+    sendQUORTableEditorEvent(TableEditorEvent::ALL_UNDONE, 0, 0, 0);
 }
 
 void TableEditor3D::interpolateHighlighted()

@@ -9,6 +9,7 @@
 #include <wx/dc.h>
 
 #include <algorithm>
+#include <cmath>
 
 void TableEditor3D::SetMarkedPosition(double x, double y)
 {
@@ -102,6 +103,14 @@ void TableEditor3D::updateHighlightedPoints(wxDC& dc, const wxSize& size)
         Logger::logf(0, "-----TableEditor3D::updateHighlightedPoints() - boundary check failed");
         return;
     }
+    for (unsigned r = 0; r < m_rows; ++r)
+        for (unsigned c = 0; c < m_cols; ++c)
+            if (IsCellMarked(int(r), int(c)))
+            {
+                Marker3D ring(*m_surface->getPoint(r, c), m_minCorner, 4, Marker3D::MARKER_CIRCLE,
+                              m_markedColour, false);
+                ring.render(dc, size.x, size.y, &m_fullTransform);
+            }
     const Point4D* p = m_surface->getPoint(unsigned(m_cursorRow), unsigned(m_cursorCol));
     Marker3D marker(*p, m_minCorner, 5, Marker3D::MARKER_CROSS, m_cursorColour, true);
     marker.render(dc, size.x, size.y, &m_fullTransform);
@@ -124,12 +133,43 @@ void TableEditor3D::updateLoadMarker(wxDC& dc, const wxSize& size)
     m_trail.render(dc, size.x, size.y, &m_fullTransform);
 }
 
+namespace {
+/// Whether `text` reads back as `value` (to the last bits a double's arithmetic leaves).
+bool readsAs(const wxString& text, double value)
+{
+    double read = 0;
+    if (!text.ToCDouble(&read) && !text.ToDouble(&read))
+        return false;
+    return std::fabs(read - value) <= 1e-9 * std::max(1.0, std::fabs(value));
+}
+} // namespace
+
+wxString TableEditor3D::cellText(int row, int col) const
+{
+    const double value = inTable(row, col) ? m_values.get(unsigned(row), unsigned(col)) : 0.0;
+    for (int decimals = std::max(2, int(m_tableDigits)); decimals <= 12; ++decimals)
+    {
+        const wxString text = wxString::Format("%.*f", decimals, value);
+        if (readsAs(text, value))
+            return text;
+    }
+    return wxString::Format("%.15g", value);
+}
+
+bool TableEditor3D::IsCellMarked(int row, int col) const
+{
+    if (!WasCellModified(row, col))
+        return false;
+    const double value = m_values.get(unsigned(row), unsigned(col));
+    return !readsAs(wxString::Format("%.*f", int(m_tableDigits), value), value);
+}
+
 wxString TableEditor3D::ValueLineText(int line) const
 {
     if (line == 0)
-        return wxString::Format("selected ( %.2f,  %.2f ) =  %.2f", m_colLabels.get(unsigned(m_cursorCol)),
-                                m_rowLabels.get(unsigned(m_cursorRow)),
-                                m_values.get(unsigned(m_cursorRow), unsigned(m_cursorCol)));
+        return wxString::Format("selected ( %.2f,  %.2f ) =  ", m_colLabels.get(unsigned(m_cursorCol)),
+                                m_rowLabels.get(unsigned(m_cursorRow))) +
+               cellText(m_cursorRow, m_cursorCol);
     wxString text = wxString::Format("marked ( %.2f,  %.2f ) =  %.2f", m_markedX, m_markedY, m_markedPoint.y);
     if (m_useTargetMarker)
         text += wxString::Format(" ( %.2f )", m_targetValue);
@@ -145,7 +185,7 @@ void TableEditor3D::renderText(wxDC& dc)
     displayValues(dc, wxPoint(10, 5), "selected (",
                   {m_colLabels.get(unsigned(m_cursorCol)), m_rowLabels.get(unsigned(m_cursorRow)),
                    m_values.get(unsigned(m_cursorRow), unsigned(m_cursorCol))},
-                  {m_cursorColour, axisX, axisZ, axisY});
+                  {m_cursorColour, axisX, axisZ, axisY}, cellText(m_cursorRow, m_cursorCol));
     std::vector<double> marked = {m_markedX, m_markedY, m_markedPoint.y};
     std::vector<wxColour> colours = {m_loadColour, axisX, axisZ, axisY};
     if (m_useTargetMarker)
@@ -157,7 +197,8 @@ void TableEditor3D::renderText(wxDC& dc)
 }
 
 void TableEditor3D::displayValues(wxDC& dc, const wxPoint& pos, const wxString& title,
-                                  const std::vector<double>& values, const std::vector<wxColour>& colours)
+                                  const std::vector<double>& values, const std::vector<wxColour>& colours,
+                                  const wxString& valueText)
 {
     if (values.size() < 3 || colours.size() < 4)
         return;
@@ -166,11 +207,12 @@ void TableEditor3D::displayValues(wxDC& dc, const wxPoint& pos, const wxString& 
         wxString text;
         size_t colour;
     };
-    std::vector<Piece> pieces = {{title, 0},
-                                 {wxString::Format(" %.2f, ", values[0]), 1},
-                                 {wxString::Format(" %.2f", values[1]), 2},
-                                 {" ) = ", 0},
-                                 {wxString::Format(" %.2f", values[2]), 3}};
+    std::vector<Piece> pieces = {
+        {title, 0},
+        {wxString::Format(" %.2f, ", values[0]), 1},
+        {wxString::Format(" %.2f", values[1]), 2},
+        {" ) = ", 0},
+        {valueText.empty() ? wxString::Format(" %.2f", values[2]) : " " + valueText, 3}};
     if (values.size() >= 4 && colours.size() >= 5)
         pieces.push_back({wxString::Format(" ( %.2f )", values[3]), 4});
     int x = pos.x;
