@@ -8,7 +8,6 @@
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
