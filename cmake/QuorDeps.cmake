@@ -52,6 +52,9 @@ pkg_check_modules(ATK REQUIRED IMPORTED_TARGET atk)
 # The toolkit under the window library, for the one place where the program corrects how it lays out a
 # window's first show (common/ui/FirstShowSize.cpp).
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+# The connection the toolkit's accessibility bridge answers the bus on, where a press the program refuses
+# is answered as refused (common/ui/AccessibleActions.cpp); the toolkit's own headers bring it.
+pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
 # Sound output of the trigger-signal generator: PortAudio with its class binding.
 pkg_check_modules(PORTAUDIOCPP REQUIRED IMPORTED_TARGET portaudiocpp portaudio-2.0)
 

@@ -12,6 +12,8 @@ PACKAGES=(
     libatk1.0-dev
     # the toolkit's headers, for the one correction of a window's first layout under a window manager
     libgtk-3-dev
+    # the message bus's headers, where a press the program refuses is answered so on the accessibility bus
+    libdbus-1-dev
     # storage, graphics, fonts
     libsqlite3-dev libagg-dev libfreetype-dev libftgl-dev
     libgl-dev libglu1-mesa-dev mesa-common-dev freeglut3-dev fonts-liberation

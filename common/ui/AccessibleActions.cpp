@@ -3,6 +3,8 @@
 #if defined(__WXGTK__)
 #include <wx/app.h>
 
+#include <dbus/dbus.h>
+#include <dlfcn.h>
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
@@ -62,25 +64,148 @@ template <typename F> F ownOf(gpointer object, Slot slot)
     return nullptr;
 }
 
-/// The control behind `object` when it may be changed now: shown and not greyed. What the toolkit refuses at
-/// once is refused in the call, as it was.
+/// The window `widget` lies in: for an entry of a menu or a drop-down's list, the window the menu or the
+/// list belongs to. Null where that is not known (a menu popped up unattached).
+GtkWindow* windowOf(GtkWidget* widget)
+{
+    // Bounded: a menu's entry opening another menu, a list over a drop-down in a dialog, never a cycle.
+    for (int hops = 0; widget && hops < 32; ++hops)
+    {
+        GtkWidget* from = nullptr;
+        for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w))
+        {
+            if (GTK_IS_MENU(w))
+            {
+                from = gtk_menu_get_attach_widget(GTK_MENU(w));
+                if (!from)
+                    return nullptr;
+                break;
+            }
+            if (gtk_widget_get_parent(w))
+                continue;
+            if (!GTK_IS_WINDOW(w))
+                return nullptr;
+            GtkWindow* window = GTK_WINDOW(w);
+            if (gtk_window_get_window_type(window) != GTK_WINDOW_POPUP)
+                return window;
+            from = gtk_window_get_attached_to(window);
+            if (!from)
+                from = GTK_WIDGET(gtk_window_get_transient_for(window));
+            if (!from)
+                return nullptr;
+        }
+        widget = from;
+    }
+    return nullptr;
+}
+
+/// Whether `widget` lies under a modal window: one is up over the program (the toolkit holds every click
+/// and key for it) and `widget` is not in it. The pointer cannot reach such a control; pressed through the
+/// bus, a handler of the window under the box ran inside the box's loop, and a window's Close ended its
+/// own loop from inside the box's, which then never ended.
+bool underModal(GtkWidget* widget)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    GtkWindowGroup* group = gtk_window_get_group(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+    GtkWidget* grab = group ? gtk_window_group_get_current_grab(group) : nullptr;
+    if (!grab || widget == grab || gtk_widget_is_ancestor(widget, grab))
+        return false;
+    // A menu or a list popped up holds the clicks too; only the modal window it lies in counts.
+    GtkWindow* modal = windowOf(grab);
+    if (!modal || !gtk_window_get_modal(modal))
+        return false;
+    GtkWindow* mine = windowOf(widget);
+    return mine && mine != modal;
+}
+
+/// The control behind `object` when it may be changed now: shown, not greyed and not under a modal window.
+/// What the toolkit refuses at once is refused in the call, as it was.
 GtkWidget* liveWidget(gpointer object)
 {
     GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
-    if (!widget || !wxTheApp || !gtk_widget_is_sensitive(widget) || !gtk_widget_get_visible(widget))
+    if (!widget || !wxTheApp || !gtk_widget_is_sensitive(widget) || !gtk_widget_get_visible(widget) ||
+        underModal(widget))
         return nullptr;
     return widget;
 }
 
-/// Runs `change` on `object` from the event loop's next turn; a control gone meanwhile has no widget, and
-/// the toolkit's own function then does nothing.
+/// Runs `change` on `object` from the event loop's next turn, unless its control has been greyed or covered
+/// by a modal window meanwhile (as a click then would not reach it); a control gone meanwhile has no widget,
+/// and the toolkit's own function then does nothing.
 template <typename Change> void later(gpointer object, Change change)
 {
     g_object_ref(object);
     wxTheApp->CallAfter([object, change] {
-        change();
+        if (!gtk_accessible_get_widget(GTK_ACCESSIBLE(object)) || liveWidget(object))
+            change();
         g_object_unref(object);
     });
+}
+
+// The bridge answers a press on the bus before it runs the action, always "done": a press the program
+// refuses (a greyed control, one under a modal window) was told done and did nothing. A filter on the
+// bridge's connection to the bus answers such a press itself, "refused", before the bridge sees it. The
+// bridge names its objects by path in a register of its own, reached through the two names its library
+// gives for it; where they are missing the bridge answers as before.
+using PathToObject = GObject* (*)(gpointer, const char*);
+
+/// The accessible object the bridge names `path`; null where it names none or cannot be asked.
+GObject* objectAt(const char* path)
+{
+    static const auto toObject =
+        reinterpret_cast<PathToObject>(dlsym(RTLD_DEFAULT, "spi_register_path_to_object"));
+    static auto* const registry = static_cast<gpointer*>(dlsym(RTLD_DEFAULT, "spi_global_register"));
+    if (!toObject || !registry || !*registry || !path)
+        return nullptr;
+    return toObject(*registry, path);
+}
+
+/// Whether a press of `object` through the bus is refused: the control (or, for a button drawn on a
+/// canvas, the canvas it is drawn on) is greyed, hidden or under a modal window.
+bool refusedOnTheBus(GObject* object)
+{
+    if (!ATK_IS_OBJECT(object))
+        return false;
+    // Bounded: a drawn button's object lies a few objects below its canvas's.
+    AtkObject* at = ATK_OBJECT(object);
+    for (int up = 0; at && up < 8 && !GTK_IS_ACCESSIBLE(at); ++up)
+        at = atk_object_get_parent(at);
+    if (!at || !GTK_IS_ACCESSIBLE(at))
+        return false;
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(at));
+    return !widget || !gtk_widget_is_sensitive(widget) || !gtk_widget_get_visible(widget) ||
+           underModal(widget);
+}
+
+DBusHandlerResult answerRefusedPresses(DBusConnection* connection, DBusMessage* message, void*)
+{
+    if (!dbus_message_is_method_call(message, "org.a11y.atspi.Action", "DoAction"))
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    GObject* object = objectAt(dbus_message_get_path(message));
+    if (!object || !ATK_IS_ACTION(object) || !refusedOnTheBus(object))
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    DBusMessage* reply = dbus_message_new_method_return(message);
+    if (!reply)
+        return DBUS_HANDLER_RESULT_NEED_MEMORY;
+    const dbus_bool_t done = FALSE;
+    dbus_message_append_args(reply, DBUS_TYPE_BOOLEAN, &done, DBUS_TYPE_INVALID);
+    dbus_connection_send(connection, reply, nullptr);
+    dbus_message_unref(reply);
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+/// Puts the filter on the bridge's connection, where the bridge is up (the desktop's accessibility bus
+/// reached); asked for without it, the connection would be opened here.
+void answerRefusedPressesOnTheBus()
+{
+    using Bus = DBusConnection* (*)();
+    auto* const bridge = static_cast<gpointer*>(dlsym(RTLD_DEFAULT, "spi_global_app_data"));
+    const auto bus = reinterpret_cast<Bus>(dlsym(RTLD_DEFAULT, "atspi_get_a11y_bus"));
+    if (!bridge || !*bridge || !bus || !dlsym(RTLD_DEFAULT, "spi_register_path_to_object") ||
+        !dlsym(RTLD_DEFAULT, "spi_global_register"))
+        return;
+    if (DBusConnection* connection = bus())
+        dbus_connection_add_filter(connection, answerRefusedPresses, nullptr, nullptr);
 }
 
 using Action = gboolean (*)(AtkAction*, gint);
@@ -232,6 +357,7 @@ void AccessibleActions::Install()
     // A choice from a drop-down (the framework's combo boxes and choices) or a list (its list boxes).
     for (GType type : {gtk_combo_box_accessible_get_type(), gtk_tree_view_accessible_get_type()})
         deferSelection(type);
+    answerRefusedPressesOnTheBus();
 }
 #else
 void AccessibleActions::Install() {}

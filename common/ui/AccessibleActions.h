@@ -1,6 +1,7 @@
 // The toolkit's own controls pressed, typed into or chosen from through the accessibility bus (a screen
 // reader's or a switch device's "click", its text and its choice): what that does runs after the bus's call
-// has returned.
+// has returned. A control the pointer cannot reach (greyed, or in a window under another window's modal
+// dialog or box) refuses all of it, and the bus is answered so.
 #pragma once
 
 namespace AccessibleActions {

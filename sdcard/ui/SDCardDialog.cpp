@@ -353,7 +353,7 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
         {
             // Ended by the link, which told why in its own box: no second one.
             if (event.GetInt() != SDCardControllerTF::InterruptedToldByTheLink)
-                messageBox()("Process aborted", "Information", wxOK);
+                tell("Process aborted", "Information", wxOK);
             m_downloadPanel->m_summaryProgress->Update(0, false);
             m_downloadPanel->m_currentLogProgress->Update(0, false);
             m_downloadPanel->m_overallProgress->Update(0, false);
@@ -362,12 +362,12 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
             break;
         }
         // A refused command carries the ECU's reason.
-        messageBox()(event.GetType() == SDCardEvent::TIMEOUT
-                         ? wxString("Timeout. Check cables and connection then try again!")
-                     : event.GetType() == SDCardEvent::MSx_FAILED || event.GetVariant().IsNull()
-                         ? wxString("Unknown SD Card status!")
-                         : event.GetVariant().GetString(),
-                     "Error", wxOK | wxICON_ERROR);
+        tell(event.GetType() == SDCardEvent::TIMEOUT
+                 ? wxString("Timeout. Check cables and connection then try again!")
+             : event.GetType() == SDCardEvent::MSx_FAILED || event.GetVariant().IsNull()
+                 ? wxString("Unknown SD Card status!")
+                 : event.GetVariant().GetString(),
+             "Error", wxOK | wxICON_ERROR);
         if (event.GetType() == SDCardEvent::TIMEOUT && m_sdController)
             m_sdController->resume(static_cast<int>(m_restoreBaudRate));
         if (m_activity == 1 || m_activity == 2)
@@ -455,7 +455,7 @@ void SDCardDialog::OnSaveSelected(wxCommandEvent&)
         m_downloadPanel->m_reverseOrderBox->IsChecked() ? static_cast<int>(m_selected.size()) - 1 : 0;
     if (m_selectedCount == 0)
     {
-        messageBox()("No files were selected", "Error", wxOK);
+        tell("No files were selected", "Error", wxOK);
         return;
     }
     SaveSelectedFiles();
@@ -540,7 +540,10 @@ void SDCardDialog::downloadFinished(SDCardEvent& event)
     m_downloadPanel->enableButtons(true);
     const wxString message = m_doneCount == 1 ? wxString("1 log has been created")
                                               : wxString::Format("%d logs have been created", m_doneCount);
-    resultShower()(this, message, DirHelper::GetPath(DH_WORKDIR, true));
+    {
+        const BoxOpen open(m_boxesOpen);
+        resultShower()(this, message, DirHelper::GetPath(DH_WORKDIR, true));
+    }
     m_downloadPanel->m_allChecked = false;
 }
 
@@ -679,8 +682,18 @@ void SDCardDialog::ResetOriginalState()
     Show(false);
 }
 
+void SDCardDialog::tell(const wxString& text, const wxString& caption, long style)
+{
+    const BoxOpen open(m_boxesOpen);
+    messageBox()(text, caption, style);
+}
+
 void SDCardDialog::OnCloseButton(wxCommandEvent&)
 {
+    // Ended from inside a box of its own, the window's loop would end under the box's: the box's loop
+    // then returns into a window gone, and the program's commands wait behind a loop nobody ends.
+    if (m_boxesOpen > 0)
+        return;
     if (!m_onImage)
         InfoWindow::Display(nullptr, "Info", "Please wait till device resumes", 131, 1500, 1);
     giveBackLink();
@@ -690,8 +703,13 @@ void SDCardDialog::OnCloseButton(wxCommandEvent&)
         Hide();
 }
 
-void SDCardDialog::OnClose(wxCloseEvent&)
+void SDCardDialog::OnClose(wxCloseEvent& event)
 {
+    if (m_boxesOpen > 0 && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
     if (!m_onImage)
         InfoWindow::Display(nullptr, "Info", "Please wait till device resumes", 131, 2000, 1);
     ResetOriginalState();

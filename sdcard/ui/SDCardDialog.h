@@ -103,6 +103,20 @@ private:
     void watchIdlePort();
     /// Ends the running operation told once, in the form every operation over the link ends in.
     void endNotFinished(const wxString& why);
+    /// A box of the window's own (messageBox), counted while it is up.
+    void tell(const wxString& text, const wxString& caption, long style);
+
+    /// Counts a box of the window's own for as long as it lives.
+    struct BoxOpen
+    {
+        explicit BoxOpen(int& open) : m_open(open) { ++m_open; }
+        ~BoxOpen() { --m_open; }
+        BoxOpen(const BoxOpen&) = delete;
+        BoxOpen& operator=(const BoxOpen&) = delete;
+        int& m_open;
+    };
+    /// The boxes of the window's own up now: while one is, the window is not closed.
+    int m_boxesOpen = 0;
 
     SDCardSearchPanel* m_searchPanel = nullptr;
     SDCardDownloadPanel* m_downloadPanel = nullptr;

@@ -363,9 +363,15 @@ def run_row(program, row, shots):
     what = row.button.__doc__.split('\n')[0] if callable(row.button) else row.button
     box = until(lambda: program.box(row.caption), BOUND)
     if not box:
+        # Where the press left the program, so that a failure names its road: the window gone (closed
+        # without asking) or still there, and what the program shows.
+        try:
+            shown = [(bus.name(top), bus.role(top)) for top in program.tops()] if program.answers() else None
+        except dbus.DBusException as e:
+            shown = 'nothing it can name (%s)' % e.get_dbus_message()
         fail('%s: no box "%s" came on the bus after "%s" was pressed through it (the program %s)' %
-             (row.name, row.caption, what,
-              'answers the bus' if program.answers() else 'no longer answers the bus'), logs)
+             (row.name, row.caption, what, 'answers the bus and shows %s' % shown if shown is not None
+              else 'no longer answers the bus'), logs)
     # The box is read while the press may still be on its way back: the bus's call must have ended.
     if not press.done.wait(BOUND) or press.answer is not True:
         fail('%s: the press of "%s" through the bus was not answered while its box was open (%s)' %

@@ -1,8 +1,9 @@
 // The toolkit's controls pressed by their accessible action, their text set or typed and their entries
 // chosen, as the accessibility bus does it for a screen reader: the call answers at once and the control's
 // handler runs afterwards, from the event loop, never inside the call (where a box it raised would run its
-// loop inside the bus's call); a greyed control refuses it and nothing runs; a menu's entry picked through
-// the bus runs its command after the call too; a click as the pointer gives it still runs at once.
+// loop inside the bus's call); a greyed control, or one under another window's modal dialog, refuses it and
+// nothing runs; a menu's entry picked through the bus runs its command after the call too; a click as the
+// pointer gives it still runs at once.
 #include "common/ui/AccessibleActions.h"
 #include "tests/support/EventLoop.h"
 
@@ -12,6 +13,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
@@ -222,6 +224,37 @@ TEST_P(AccessibleActionsTest, AGreyedControlRefusesItAndNothingRuns)
         EXPECT_FALSE(pressed);
     drain();
     EXPECT_EQ(handled, 0);
+}
+
+// A modal dialog of another window up (a box over the control's window): the pointer cannot reach the
+// control, and neither does the bus; the dialog's own button is pressed as before.
+TEST_P(AccessibleActionsTest, UnderAnotherWindowsModalDialogItIsRefusedAndNothingRuns)
+{
+    wxDialog dialog(m_frame, wxID_ANY, "Box");
+    auto* inside = new wxButton(&dialog, wxID_ANY, "OK");
+    int insideHandled = 0;
+    inside->Bind(wxEVT_BUTTON, [&insideHandled](wxCommandEvent&) { ++insideHandled; });
+    bool pressed = true;
+    bool pressedInside = false;
+    int handledUnder = -1;
+    dialog.CallAfter([&] {
+        if (runEventLoopUntil([inside] { return inside->IsShownOnScreen(); }, 20000))
+        {
+            pressed = GetParam().change(m_control);
+            pressedInside = doAction(inside);
+            drain();
+            handledUnder = handled;
+        }
+        dialog.EndModal(wxID_OK);
+    });
+    dialog.ShowModal();
+    if (GetParam().answers)
+        EXPECT_FALSE(pressed) << "the call took a control under another window's modal dialog";
+    EXPECT_EQ(handledUnder, 0) << "the control's handler ran under the dialog";
+    EXPECT_TRUE(pressedInside);
+    EXPECT_EQ(insideHandled, 1) << "the dialog's own button did not run";
+    drain();
+    EXPECT_EQ(handled, 0) << "the press ran once the dialog had gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, AccessibleActionsTest, ::testing::ValuesIn(Cases),

@@ -293,6 +293,53 @@ TEST(SDCardDialog, ACardImageIsListedSummarisedSavedAndGreyedTheNextTime)
     again.Close(true);
 }
 
+// The window's Close and its window close given while a box of its own is up (a press that reached the
+// window under the box): the window stays open, its loop running, and closes when asked after the box.
+TEST(SDCardDialog, ClosedInsideABoxOfItsOwnItStaysOpenUntilTheBoxIsAnswered)
+{
+    Rig rig;
+    for (int i = 0; i < 3; ++i)
+        rig.card.addBlockLog(5);
+    const wxString image = rig.dir.file("card.raw");
+    ASSERT_TRUE(rig.card.writeImage(image.ToStdString()));
+    SDCardDialog dialog(nullptr, &rig.info, rig.model.get(), &rig.description, new SDImageHandler(image));
+    // Each box of the window's own, as the user sees it: the window's closes come while it is up.
+    std::vector<wxString> openUnder;
+    auto closeInside = [&](const wxString& box) {
+        rig.click(dialog, SDP_CLOSE);
+        dialog.Close();
+        if (dialog.IsModal() && dialog.IsShown())
+            openUnder.push_back(box);
+    };
+    SDCardDialog::messageBox() = [&](const wxString& text, const wxString&, long) {
+        rig.boxes.push_back(text);
+        closeInside(text);
+    };
+    SDCardDialog::resultShower() = [&](wxWindow*, const wxString& message, const wxString&) {
+        rig.results.push_back(message);
+        closeInside(message);
+    };
+    bool openAfterBoth = false;
+    dialog.CallAfter([&] {
+        if (runEventLoopUntil([&] { return rig.searched(dialog); }, 10000))
+        {
+            rig.click(dialog, SDP_SAVE);
+            dialog.getDownloadPanel()->setChecked(0, true);
+            rig.click(dialog, SDP_SAVE);
+            runEventLoopUntil([&] { return !rig.results.empty() || !dialog.IsModal(); }, 20000);
+            openAfterBoth = dialog.IsModal() && dialog.IsShown();
+        }
+        if (dialog.IsModal())
+            rig.click(dialog, SDP_CLOSE);
+    });
+    EXPECT_EQ(dialog.ShowModal(), 0);
+    EXPECT_EQ(rig.boxes, std::vector<wxString>({"No files were selected"}));
+    EXPECT_EQ(rig.results, std::vector<wxString>({"1 log has been created"}));
+    EXPECT_EQ(openUnder, std::vector<wxString>({"No files were selected", "1 log has been created"}));
+    EXPECT_TRUE(openAfterBoth) << "the window was closed from inside a box of its own";
+    EXPECT_FALSE(dialog.IsShown()) << "its Close after the boxes closes it";
+}
+
 TEST(SDCardDialog, TheLiveCardInManModeOverThePty)
 {
     Rig rig;
