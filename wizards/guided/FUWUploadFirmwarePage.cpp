@@ -270,14 +270,14 @@ wxString FUWUploadFirmwarePage::whatTheEcuHolds(bool lineLost) const
         return wxString();
     if (m_verifying)
         return wxString::Format("all %d pages were written and acknowledged, but the verify did not end: the "
-                                "ECU's flash is not known to match the file",
+                                "ECU's flash is not known to match the file.",
                                 image->pageCount());
     // A port that failed under the uploader tells where it stood; otherwise the page after the last one
     // acknowledged may have gone in part.
     const FirmwareUploadStop stop =
         lineLost ? m_relay->lostAt() : FirmwareUploader::stopAfter(*image, m_acknowledged, true);
     return FirmwareUploader::describeStop(stop) + ". The ECU stays in boot mode: run the upload again once it "
-                                                  "answers";
+                                                  "answers.";
 }
 
 void FUWUploadFirmwarePage::endShort(const wxString& reason, const wxString& why, const wxString& kept)
