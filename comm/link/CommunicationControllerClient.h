@@ -308,7 +308,8 @@ public:
     virtual void receive(const VEZAPacket& packet) = 0;
 };
 
-/// Where an upload stopped that its link's end cut short, by the image's flash pages in the order they go out.
+/// Where an upload stopped that its link's end cut short, by the image's flash pages in the order they go
+/// out.
 struct FirmwareUploadStop
 {
     /// Written and acknowledged by the device.

@@ -7,6 +7,7 @@
 #include "common/DeviceEvents.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "firmware/ui/WizardLinkLoan.h"
 
@@ -19,8 +20,7 @@ UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControlle
                                            wxString& bootloaderPath)
     : ProgressWizardPage(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
       m_end("Tools > Firmware > BootLoader Upgrade Wizard"), m_link(controller, OperationUnit::linksOwn()),
-      m_okImage(pageIcon("ul-ok-l.png")),
-      m_errorImage(pageIcon("ul-error-l.png"))
+      m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_showMessage = [this](const wxString& title, const wxString& text) {
         wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, this);
@@ -118,9 +118,11 @@ void UploadBootLoaderPage::OnFirmwareUploadLinkLost(const FirmwareUploadStop& st
 void UploadBootLoaderPage::endShort(const wxString& why, const FirmwareUploadStop& stop)
 {
     wxString kept = FirmwareUploader::describeStop(stop);
-    kept << (stop.written.empty() && stop.onItsWay < 0
-                 ? ". The bootloader in the ECU is as it was."
-                 : ". The bootloader in the ECU is written in part: run the upgrade again once the ECU answers.");
+    kept << (stop.written.empty() && stop.onItsWay < 0 ? ". The bootloader in the ECU is as it was."
+                                                       : ". The bootloader in the ECU is written in part: "
+                                                         "run the upgrade again once the ECU answers.");
+    // Told from the link's report, which no window raised: the box comes over the wizard, not after it.
+    ModalQueue::RaisedBy raisedBy(this);
     m_end.notFinished(why, kept);
 }
 

@@ -536,7 +536,8 @@ TEST(BootUpload, WhereAnUploadStoppedIsToldByItsPagesInTheirOrder)
          "all, and 6 were not sent (1, 2, 5, 7 to 9)"},
         {true, 1, false, "1 of 7 pages was written (0) and 6 were not sent (1, 2, 5, 7 to 9)"},
         {true, 4, true,
-         "4 of 7 pages were written (0 to 2, 5), page 7 was on its way and may be written whole, in part or not "
+         "4 of 7 pages were written (0 to 2, 5), page 7 was on its way and may be written whole, in part or "
+         "not "
          "at all, and 2 were not sent (8, 9)"},
         {true, 6, true,
          "6 of 7 pages were written (0 to 2, 5, 7, 8) and page 9 was on its way and may be written whole, in "

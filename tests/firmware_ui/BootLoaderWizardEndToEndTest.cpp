@@ -55,7 +55,10 @@ std::string wizardImageHex(unsigned first, unsigned last)
 class Boxes : public ErrorPresenterIF
 {
 public:
-    void showError(const wxString& caption, const wxString& text) override { shown.push_back(caption + "|" + text); }
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        shown.push_back(caption + "|" + text);
+    }
     void userLog(int, const wxString&) override {}
     void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
     std::vector<wxString> shown;
@@ -276,12 +279,13 @@ TEST_F(BootLoaderWizardRefusedPage, TheFailureIsShownAndFinishHandsTheLinkBackTo
     EXPECT_TRUE(showsLabel(m_wizard->GetPage(3), "Click Finish to exit"));
     EXPECT_EQ((std::vector<unsigned>{511, 510, 509}), m_boot.writtenPages());
     // The refused page is not known to the page as refused: the client only tells that it stopped.
-    EXPECT_EQ((std::vector<wxString>{"Error|Tools > Firmware > BootLoader Upgrade Wizard was not finished: the ECU "
-                                     "did not answer in time, or refused a page; 3 of 8 pages were written (511 "
-                                     "to 509), page 508 was on its way and may be written whole, in part or not "
-                                     "at all, and 4 were not sent (507 to 504). The bootloader in the ECU is "
-                                     "written in part: run the upgrade again once the ECU answers."}),
-              m_boxes.shown);
+    EXPECT_EQ(
+        (std::vector<wxString>{"Error|Tools > Firmware > BootLoader Upgrade Wizard was not finished: the ECU "
+                               "did not answer in time, or refused a page; 3 of 8 pages were written (511 "
+                               "to 509), page 508 was on its way and may be written whole, in part or not "
+                               "at all, and 4 were not sent (507 to 504). The bootloader in the ECU is "
+                               "written in part: run the upgrade again once the ECU answers."}),
+        m_boxes.shown);
     EXPECT_FALSE(m_wizard->restartAfterFinish());
     EXPECT_FALSE(button(wxID_FORWARD)->IsEnabled());
     EXPECT_EQ("Finish", button(wxID_CANCEL)->GetLabelText());
@@ -313,16 +317,19 @@ TEST_F(BootLoaderWizardPulledCable, OneBoxNamesWhatWasWrittenAndFinishClosesTheW
         return;
     EXPECT_EQ((std::vector<unsigned>{511, 510, 509}), m_boot.writtenPages());
     EXPECT_TRUE(showsLabel(m_wizard->GetPage(3), "Upload Bootloader failed."));
-    const wxString told = "Error|Tools > Firmware > BootLoader Upgrade Wizard was not finished: the connection "
-                          "to the ECU was lost; ";
-    const wxString tail = ". The bootloader in the ECU is written in part: run the upgrade again once the ECU "
-                          "answers.";
+    const wxString told =
+        "Error|Tools > Firmware > BootLoader Upgrade Wizard was not finished: the connection "
+        "to the ECU was lost; ";
+    const wxString tail =
+        ". The bootloader in the ECU is written in part: run the upgrade again once the ECU "
+        "answers.";
     // The third page's acknowledgement and the line's end race on the pty: either it was read, or that page
     // was on its way when the line went.
     const std::vector<wxString> either = {
         told + "3 of 8 pages were written (511 to 509) and 5 were not sent (508 to 504)" + tail,
-        told + "2 of 8 pages were written (511, 510), page 509 was on its way and may be written whole, in "
-               "part or not at all, and 5 were not sent (508 to 504)" +
+        told +
+            "2 of 8 pages were written (511, 510), page 509 was on its way and may be written whole, in "
+            "part or not at all, and 5 were not sent (508 to 504)" +
             tail};
     ASSERT_EQ(1u, m_boxes.shown.size());
     EXPECT_NE(either.end(), std::find(either.begin(), either.end(), m_boxes.shown.front()))

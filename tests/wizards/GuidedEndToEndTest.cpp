@@ -619,15 +619,17 @@ TEST(GuidedEndToEnd, ACablePulledPartWayEndsInOneBoxNamingThePagesWrittenAndNot)
     EXPECT_EQ("Upload firmware failed.", uploadPage->statusLine()->GetLabel());
     EXPECT_EQ("Device disconnected.", uploadPage->reasonLine()->GetLabel());
     EXPECT_EQ((std::vector<unsigned>{4, 5}), f.boot.writtenPages());
-    const wxString told = "Error|Tools > Firmware > Firmware update wizard was not finished: the connection to "
-                          "the ECU was lost; ";
+    const wxString told =
+        "Error|Tools > Firmware > Firmware update wizard was not finished: the connection to "
+        "the ECU was lost; ";
     const wxString tail = ". The ECU stays in boot mode: run the upload again once it answers.";
     // The second page's acknowledgement and the line's end race on the pty: either it was read, or that
     // page was on its way when the line went.
     const std::vector<wxString> either = {
         told + "2 of 6 pages were written (4, 5) and 4 were not sent (6 to 9)" + tail,
-        told + "1 of 6 pages was written (4), page 5 was on its way and may be written whole, in part or not "
-               "at all, and 4 were not sent (6 to 9)" +
+        told +
+            "1 of 6 pages was written (4), page 5 was on its way and may be written whole, in part or not "
+            "at all, and 4 were not sent (6 to 9)" +
             tail};
     ASSERT_EQ(1u, presenter.boxes.size());
     EXPECT_NE(either.end(), std::find(either.begin(), either.end(), presenter.boxes.front()))

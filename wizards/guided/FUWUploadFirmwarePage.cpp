@@ -10,6 +10,7 @@
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "firmware/ui/WizardLinkLoan.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
@@ -94,7 +95,8 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
                                              const wxString& firmwareFile)
     : ProgressWizardPage(wizard), m_controller(controller), m_firmwareFile(firmwareFile),
       m_relay(std::make_unique<Relay>(this)), m_link(controller, OperationUnit::linksOwn()),
-      m_end("Tools > Firmware > Firmware update wizard"), m_okImage(pageIcon("ul-ok-m.png")), m_errorImage(pageIcon("ul-error-m.png"))
+      m_end("Tools > Firmware > Firmware update wizard"), m_okImage(pageIcon("ul-ok-m.png")),
+      m_errorImage(pageIcon("ul-error-m.png"))
 {
     m_showMessage = [this](const wxString& title, const wxString& text) {
         wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, this);
@@ -254,12 +256,14 @@ void FUWUploadFirmwarePage::OnCommunicationEvent(CommunicationEvent& event)
 {
     if (m_ended)
         return;
-    const wxString why = m_verifying && !event.getReason().empty() ? event.getReason()
-                                                                    : wxString("the ECU did not answer in time");
+    const wxString why = m_verifying && !event.getReason().empty()
+                             ? event.getReason()
+                             : wxString("the ECU did not answer in time");
     if (m_verifying && !event.getReason().empty())
         endShort("The verification stopped: " + event.getReason() + ".", why, whatTheEcuHolds(false));
     else
-        endShort(m_verifying ? "The verification timed out." : "The upload timed out; the ECU stays in boot mode.",
+        endShort(m_verifying ? "The verification timed out."
+                             : "The upload timed out; the ECU stays in boot mode.",
                  why, whatTheEcuHolds(false));
 }
 
@@ -276,13 +280,16 @@ wxString FUWUploadFirmwarePage::whatTheEcuHolds(bool lineLost) const
     // acknowledged may have gone in part.
     const FirmwareUploadStop stop =
         lineLost ? m_relay->lostAt() : FirmwareUploader::stopAfter(*image, m_acknowledged, true);
-    return FirmwareUploader::describeStop(stop) + ". The ECU stays in boot mode: run the upload again once it "
-                                                  "answers.";
+    return FirmwareUploader::describeStop(stop) +
+           ". The ECU stays in boot mode: run the upload again once it "
+           "answers.";
 }
 
 void FUWUploadFirmwarePage::endShort(const wxString& reason, const wxString& why, const wxString& kept)
 {
     m_shortReason = reason;
+    // Told from the link's report, which no window raised: the box comes over the wizard, not after it.
+    ModalQueue::RaisedBy raisedBy(this);
     m_end.notFinished(why, kept);
 }
 

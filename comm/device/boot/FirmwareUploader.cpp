@@ -376,18 +376,18 @@ wxString FirmwareUploader::describeStop(const FirmwareUploadStop& stop)
     const size_t total = stop.written.size() + stop.notSent.size() + (stop.onItsWay >= 0 ? 1 : 0);
     const char* pages = total == 1 ? "page" : "pages";
     if (stop.written.empty() && stop.onItsWay < 0)
-        return wxString::Format("none of the %u %s was sent (", unsigned(total), pages) + pageRuns(stop.notSent) + ")";
+        return wxString::Format("none of the %u %s was sent (", unsigned(total), pages) +
+               pageRuns(stop.notSent) + ")";
     std::vector<wxString> parts;
     if (stop.written.empty())
         parts.push_back(wxString::Format("none of the %u %s was written", unsigned(total), pages));
     else
-        parts.push_back(wxString::Format("%u of %u %s %s written (", unsigned(stop.written.size()), unsigned(total), pages,
-                                         stop.written.size() == 1 ? "was" : "were") +
+        parts.push_back(wxString::Format("%u of %u %s %s written (", unsigned(stop.written.size()),
+                                         unsigned(total), pages, stop.written.size() == 1 ? "was" : "were") +
                         pageRuns(stop.written) + ")");
     if (stop.onItsWay >= 0)
-        parts.push_back(
-            wxString::Format("page %d was on its way and may be written whole, in part or not at all",
-                             stop.onItsWay));
+        parts.push_back(wxString::Format(
+            "page %d was on its way and may be written whole, in part or not at all", stop.onItsWay));
     if (!stop.notSent.empty())
         parts.push_back(wxString::Format("%u %s not sent (", unsigned(stop.notSent.size()),
                                          stop.notSent.size() == 1 ? "was" : "were") +
