@@ -10,6 +10,7 @@
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "common/DeviceEvents.h"
+#include "common/ui/ModalQueue.h"
 #include "config/ErrorPresenter.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "firmware/ui/CheckDevicePage.h"
@@ -51,17 +52,20 @@ std::string wizardImageHex(unsigned first, unsigned last)
     return intelHexPages(pages);
 }
 
-/// The boxes the program shows the user, in order.
+/// The boxes the program shows the user, in order, and the window each was raised from: the program's
+/// boxes wait behind an open modal dialog unless they come from within it.
 class Boxes : public ErrorPresenterIF
 {
 public:
     void showError(const wxString& caption, const wxString& text) override
     {
         shown.push_back(caption + "|" + text);
+        raisedBy.push_back(ModalQueue::Origin());
     }
     void userLog(int, const wxString&) override {}
     void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
     std::vector<wxString> shown;
+    std::vector<wxWindow*> raisedBy;
 };
 
 /// The main window's side of the link: the controller's notices in arrival order.
@@ -334,6 +338,7 @@ TEST_F(BootLoaderWizardPulledCable, OneBoxNamesWhatWasWrittenAndFinishClosesTheW
     ASSERT_EQ(1u, m_boxes.shown.size());
     EXPECT_NE(either.end(), std::find(either.begin(), either.end(), m_boxes.shown.front()))
         << m_boxes.shown.front();
+    EXPECT_EQ(m_wizard->GetPage(3), m_boxes.raisedBy.front()) << "the box would wait for the wizard's end";
     EXPECT_FALSE(m_wizard->restartAfterFinish());
     EXPECT_EQ("Finish", button(wxID_CANCEL)->GetLabelText());
     EXPECT_TRUE(button(wxID_CANCEL)->IsEnabled());

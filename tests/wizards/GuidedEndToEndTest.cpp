@@ -14,6 +14,7 @@
 #include "common/DeviceEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/ZipJobs.h"
+#include "common/ui/ModalQueue.h"
 #include "config/ErrorPresenter.h"
 #include "config/SerialConfig.h"
 #include "tests/support/BareDeviceController.h"
@@ -513,10 +514,14 @@ struct GuidedEndPresenter : public ErrorPresenterIF
     void showError(const wxString& caption, const wxString& text) override
     {
         boxes.push_back(caption + "|" + text);
+        raisedBy.push_back(ModalQueue::Origin());
     }
     void userLog(int, const wxString&) override {}
     void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
     std::vector<wxString> boxes;
+    /// The window each box was raised from: the program's boxes wait behind an open modal dialog unless
+    /// they come from within it.
+    std::vector<wxWindow*> raisedBy;
 };
 } // namespace
 
@@ -634,6 +639,7 @@ TEST(GuidedEndToEnd, ACablePulledPartWayEndsInOneBoxNamingThePagesWrittenAndNot)
     ASSERT_EQ(1u, presenter.boxes.size());
     EXPECT_NE(either.end(), std::find(either.begin(), either.end(), presenter.boxes.front()))
         << presenter.boxes.front();
+    EXPECT_EQ(uploadPage, presenter.raisedBy.front()) << "the box would wait for the wizard's end";
     EXPECT_FALSE(f.wizard->firmwareUploaded());
     EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled()) << "Finish lets the user leave";
 
