@@ -31,8 +31,8 @@ UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControlle
         m_ended = true;
         showOutcome(false, "Upload Bootloader failed.");
     });
-    m_end.whenSilent([this](wxString&, wxString& kept) {
-        kept = FirmwareUploader::describeStop(FirmwareUploader::stopAfter(*m_image, m_acknowledged, true));
+    m_end.whenSilent([this](wxString& why, wxString&) {
+        endShort(why, FirmwareUploader::stopAfter(*m_image, m_acknowledged, true));
     });
     Bind(wxEVT_WIZARD_PAGE_SHOWN, &UploadBootLoaderPage::OnPageShown, this);
     Bind(wxEVT_WIZARD_CANCEL, &UploadBootLoaderPage::OnCancel, this);

@@ -103,9 +103,8 @@ FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControl
     };
     m_starter = [this](CommunicationControllerClient* client) { m_link.run(client); };
     m_end.onEnd([this] { showFailed(m_shortReason); });
-    m_end.whenSilent([this](wxString&, wxString& kept) {
-        m_shortReason = "The ECU told nothing for too long.";
-        kept = whatTheEcuHolds(false);
+    m_end.whenSilent([this](wxString& why, wxString&) {
+        endShort("The ECU told nothing for too long.", why, whatTheEcuHolds(false));
     });
     Bind(wxEVT_WIZARD_PAGE_SHOWN, &FUWUploadFirmwarePage::OnPageShown, this);
     Bind(wxEVT_WIZARD_CANCEL, &FUWUploadFirmwarePage::OnCancel, this);
