@@ -105,5 +105,7 @@ void OperationEnd::onSilence(wxTimerEvent&)
     wxString kept;
     if (m_silent)
         m_silent(why, kept);
-    notFinished(why, kept);
+    // The words may have ended it themselves (an owner that tells its end from a window of its own).
+    if (!m_ended)
+        notFinished(why, kept);
 }

@@ -45,7 +45,8 @@ public:
     /// What ending short does before the box: close the progress window (the box must take the keyboard)
     /// and give the link back.
     void onEnd(std::function<void()> close) { m_close = std::move(close); }
-    /// Why the bound ends it, and what was kept then: asked when it passes.
+    /// Why the bound ends it, and what was kept then: asked when it passes. The words may end it themselves
+    /// (notFinished), as an owner does that raises its box from a window of its own; nothing more is told.
     void whenSilent(std::function<void(wxString& why, wxString& kept)> words) { m_silent = std::move(words); }
     /// The bound runs from now: the operation has begun, or the link told it something.
     void heard();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class FirmwareInfo;
 class FirmwareVersion;
@@ -307,11 +308,26 @@ public:
     virtual void receive(const VEZAPacket& packet) = 0;
 };
 
+/// Where an upload stopped that its link's end cut short, by the image's flash pages in the order they go
+/// out.
+struct FirmwareUploadStop
+{
+    /// Written and acknowledged by the device.
+    std::vector<int> written;
+    /// Sent, or sent in part, without its acknowledgement: the device may hold it whole, in part or not.
+    int onItsWay = -1;
+    /// Never sent.
+    std::vector<int> notSent;
+};
+
 class FirmwareUploaderListener
 {
 public:
     virtual ~FirmwareUploaderListener() = default;
     virtual void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) = 0;
+    /// Told, on the owner's thread, when the link's port failed under the upload (its cable pulled): no
+    /// success or time-out follows. An owner that tells the link's loss by another road leaves it.
+    virtual void OnFirmwareUploadLinkLost(const FirmwareUploadStop& stop) {}
 };
 
 class FirmwareVerifierListener

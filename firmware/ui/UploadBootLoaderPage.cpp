@@ -7,6 +7,7 @@
 #include "common/DeviceEvents.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "firmware/ui/WizardLinkLoan.h"
 
@@ -18,13 +19,21 @@
 UploadBootLoaderPage::UploadBootLoaderPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                            wxString& bootloaderPath)
     : ProgressWizardPage(wizard), m_controller(controller), m_bootloaderPath(bootloaderPath),
-      m_link(controller, OperationUnit::linksOwn()), m_okImage(pageIcon("ul-ok-l.png")),
-      m_errorImage(pageIcon("ul-error-l.png"))
+      m_end("Tools > Firmware > BootLoader Upgrade Wizard"), m_link(controller, OperationUnit::linksOwn()),
+      m_okImage(pageIcon("ul-ok-l.png")), m_errorImage(pageIcon("ul-error-l.png"))
 {
     m_showMessage = [this](const wxString& title, const wxString& text) {
         wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, this);
     };
     m_starter = [this](CommunicationControllerClient* client) { m_link.run(client); };
+    m_end.onEnd([this] {
+        m_running = false;
+        m_ended = true;
+        showOutcome(false, "Upload Bootloader failed.");
+    });
+    m_end.whenSilent([this](wxString& why, wxString&) {
+        endShort(why, FirmwareUploader::stopAfter(*m_image, m_acknowledged, true));
+    });
     Bind(wxEVT_WIZARD_PAGE_SHOWN, &UploadBootLoaderPage::OnPageShown, this);
     Bind(wxEVT_WIZARD_CANCEL, &UploadBootLoaderPage::OnCancel, this);
     Bind(wxEVT_FIRMWARE_UPLOAD, &UploadBootLoaderPage::OnUploadEvent, this);
@@ -90,12 +99,31 @@ void UploadBootLoaderPage::OnPageShown(wxWizardEvent& event)
     enableButton(wxID_CANCEL, false);
     startBar();
     m_running = true;
+    m_end.heard();
     m_starter(new FirmwareUploader(this, this, m_image.get(), m_controller->getFirmwareInfo().getBootType()));
 }
 
 void UploadBootLoaderPage::OnFirmwareUploaderEvent(FirmwareUploadEvent& event)
 {
     AddPendingEvent(event);
+}
+
+void UploadBootLoaderPage::OnFirmwareUploadLinkLost(const FirmwareUploadStop& stop)
+{
+    if (m_ended)
+        return;
+    endShort("the connection to the ECU was lost", stop);
+}
+
+void UploadBootLoaderPage::endShort(const wxString& why, const FirmwareUploadStop& stop)
+{
+    wxString kept = FirmwareUploader::describeStop(stop);
+    kept << (stop.written.empty() && stop.onItsWay < 0 ? ". The bootloader in the ECU is as it was."
+                                                       : ". The bootloader in the ECU is written in part: "
+                                                         "run the upgrade again once the ECU answers.");
+    // Told from the link's report, which no window raised: the box comes over the wizard, not after it.
+    ModalQueue::RaisedBy raisedBy(this);
+    m_end.notFinished(why, kept);
 }
 
 void UploadBootLoaderPage::OnTimeout()
@@ -108,8 +136,14 @@ void UploadBootLoaderPage::OnUploadEvent(FirmwareUploadEvent& event)
 {
     LOG_HERE(wxString::Format("Page index: %d / %d, event: %d", event.GetPageIndex(), event.GetPageCount(),
                               event.GetId()));
+    if (m_ended)
+        return;
+    m_end.heard();
+    if (event.GetId() == FirmwareUploadEvent::PAGE_UPLOADED)
+        ++m_acknowledged;
     if (event.GetId() != FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED)
         return;
+    m_end.finished();
     m_running = false;
     m_ended = true;
     showOutcome(true, "Upload Bootloader succeeded.");
@@ -121,9 +155,12 @@ void UploadBootLoaderPage::OnUploadEvent(FirmwareUploadEvent& event)
 
 void UploadBootLoaderPage::OnCommunicationEvent(CommunicationEvent&)
 {
-    m_running = false;
-    m_ended = true;
-    showOutcome(false, "Upload Bootloader failed.");
+    if (m_ended)
+        return;
+    // The client tells no more than that it stopped: what it sent of the page after the last acknowledged
+    // one is not known here.
+    endShort("the ECU did not answer in time, or refused a page",
+             FirmwareUploader::stopAfter(*m_image, m_acknowledged, true));
 }
 
 void UploadBootLoaderPage::showOutcome(bool ok, const wxString& text)

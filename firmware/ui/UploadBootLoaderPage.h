@@ -1,10 +1,13 @@
 // UploadBootLoaderPage: the bootloader upgrade wizard's last page. Reads the image the download page
 // left, checks that every page of it lies in the bootloader's own flash pages before anything is sent,
 // and writes it through the bootloader's upload client. Cancel stays off while the client runs, so the
-// client never outlives the page it reports to; leaving after the upload ended restarts detection.
+// client never outlives the page it reports to; leaving after the upload ended restarts detection. An upload
+// that ends short (its cable pulled, the ECU silent or refusing a page) ends in one box that says which pages
+// were written and which were not, with Finish back on.
 #pragma once
 
 #include "comm/device/LinkWork.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "firmware/ui/ProgressWizardPage.h"
 
@@ -33,6 +36,7 @@ public:
     // Listener calls of the upload client, on the controller's worker: they only post.
     void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) override;
     void OnTimeout() override;
+    void OnFirmwareUploadLinkLost(const FirmwareUploadStop& stop) override;
 
     /// Shows a message box (title, text); tests answer it.
     using MessageShower = std::function<void(const wxString& title, const wxString& text)>;
@@ -49,12 +53,18 @@ private:
     void OnUploadEvent(FirmwareUploadEvent& event);
     void OnCommunicationEvent(CommunicationEvent& event);
     void showOutcome(bool ok, const wxString& text);
+    /// Ends the upload short in its one box: `why`, then what the ECU holds of the image.
+    void endShort(const wxString& why, const FirmwareUploadStop& stop);
 
     QuorDeviceControllerBase* m_controller;
     wxString& m_bootloaderPath;
     std::unique_ptr<FirmwareData> m_image;
     bool m_running = false;
     bool m_ended = false;
+    /// Pages the bootloader acknowledged so far.
+    int m_acknowledged = 0;
+    /// The upload's one box when it ends short, and its bound while the link tells nothing.
+    OperationEnd m_end;
     MessageShower m_showMessage;
     ClientStarter m_starter;
     /// The link's own: the wizard finds the device in its bootloader, which tells no serial number, and

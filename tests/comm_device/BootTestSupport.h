@@ -119,6 +119,11 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         gaveUp.push_back(reason.ToStdString());
     }
+    void OnFirmwareUploadLinkLost(const FirmwareUploadStop& stop) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        lost.push_back(stop);
+    }
     void OnTimeout() override { ++timeouts; }
 
     bool toldVerify(int kind) const
@@ -138,6 +143,8 @@ public:
 
     std::vector<int> uploads;
     std::vector<int> uploadIndexes;
+    /// Where each upload the link's port ended stopped.
+    std::vector<FirmwareUploadStop> lost;
     std::vector<int> verifies;
     std::vector<std::string> verifyTexts;
     std::vector<std::string> gaveUp;

@@ -309,11 +309,22 @@ TEST(BootUpload, FaultsFailLoudlyAndNeverReportSuccess)
             runEventLoopUntil([&] { return !link.sink.kinds.empty(); }, 3000);
             EXPECT_FALSE(link.sink.kinds.empty());
             EXPECT_EQ(recorder.timeouts, 0);
+            // The owner hears where it stopped: the page the loader took was written, or on its way when its
+            // acknowledgement was lost with the line; the others never went.
+            ASSERT_TRUE(runEventLoopUntil([&] { return !recorder.lost.empty(); }, 3000));
+            ASSERT_EQ(recorder.lost.size(), 1u);
+            const FirmwareUploadStop& stop = recorder.lost.front();
+            EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>({2}));
+            EXPECT_TRUE((stop.written == std::vector<int>{2} && stop.onItsWay == -1) ||
+                        (stop.written.empty() && stop.onItsWay == 2))
+                << stop.written.size() << " written, on its way: " << stop.onItsWay;
+            EXPECT_EQ(stop.notSent, std::vector<int>({3, 4}));
         }
         else
         {
             EXPECT_EQ(uploader.getState(), FirmwareUploader::TIMEDOUT);
             EXPECT_EQ(recorder.timeouts, 1);
+            EXPECT_TRUE(recorder.lost.empty()) << "the port stayed";
         }
         EXPECT_EQ(recorder.countUploads(FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED), 0);
         EXPECT_LE(recorder.countUploads(FirmwareUploadEvent::PAGE_UPLOADED), 1);
@@ -506,4 +517,40 @@ TEST(BootUpload, APageBeyondTheWordAddressIsRefusedNotWrappedOntoTheFirstPages)
     const std::vector<std::string> commands = boot.commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "A 0000"), 0);
     EXPECT_EQ(boot.writtenPages(), std::vector<unsigned>());
+}
+
+TEST(BootUpload, WhereAnUploadStoppedIsToldByItsPagesInTheirOrder)
+{
+    // Pages with gaps, written first to last or last to first as the image says.
+    std::unique_ptr<FirmwareData> image = makeImage({0, 1, 2, 5, 7, 8, 9});
+    const struct
+    {
+        bool ascending;
+        int acknowledged;
+        bool nextSent;
+        const char* told;
+    } cases[] = {
+        {true, 0, false, "none of the 7 pages was sent (0 to 2, 5, 7 to 9)"},
+        {true, 0, true,
+         "none of the 7 pages was written, page 0 was on its way and may be written whole, in part or not at "
+         "all, and 6 were not sent (1, 2, 5, 7 to 9)"},
+        {true, 1, false, "1 of 7 pages was written (0) and 6 were not sent (1, 2, 5, 7 to 9)"},
+        {true, 4, true,
+         "4 of 7 pages were written (0 to 2, 5), page 7 was on its way and may be written whole, in part or "
+         "not "
+         "at all, and 2 were not sent (8, 9)"},
+        {true, 6, true,
+         "6 of 7 pages were written (0 to 2, 5, 7, 8) and page 9 was on its way and may be written whole, in "
+         "part or not at all"},
+        {false, 3, false, "3 of 7 pages were written (9 to 7) and 4 were not sent (5, 2 to 0)"},
+        {false, 7, false, "7 of 7 pages were written (9 to 7, 5, 2 to 0)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.told);
+        image->m_ascending = c.ascending;
+        const FirmwareUploadStop stop = FirmwareUploader::stopAfter(*image, c.acknowledged, c.nextSent);
+        EXPECT_EQ(stop.written.size() + stop.notSent.size() + (stop.onItsWay >= 0 ? 1u : 0u), 7u);
+        EXPECT_EQ(FirmwareUploader::describeStop(stop), c.told);
+    }
 }

@@ -1,14 +1,17 @@
 // The bootloader upgrade wizard walked through by its buttons under Xvfb, with the real device controller
 // over a pty to the simulated k7 ECU (its menu starts the page loader, whose window is the bootloader's
 // eight pages) and the image fetched from the local web test server: welcome, device check, download,
-// upload and Finish, after which the controller finds the ECU again from scratch; and an upload whose
-// page the loader refuses, after which "Finish" hands the link back to detection.
+// upload and Finish, after which the controller finds the ECU again from scratch; an upload whose page the
+// loader refuses, after which "Finish" hands the link back to detection; and one whose cable is pulled
+// part-way, which ends in one box naming the pages written and not, with the wizard closable.
 #include "canvas/BitmapCanvasSystemSettings.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/DeviceLinkConstants.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/VEZADescriptor.h"
 #include "common/DeviceEvents.h"
+#include "common/ui/ModalQueue.h"
+#include "config/ErrorPresenter.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "firmware/ui/CheckDevicePage.h"
 #include "firmware/ui/UploadBootLoaderPage.h"
@@ -49,6 +52,22 @@ std::string wizardImageHex(unsigned first, unsigned last)
     return intelHexPages(pages);
 }
 
+/// The boxes the program shows the user, in order, and the window each was raised from: the program's
+/// boxes wait behind an open modal dialog unless they come from within it.
+class Boxes : public ErrorPresenterIF
+{
+public:
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        shown.push_back(caption + "|" + text);
+        raisedBy.push_back(ModalQueue::Origin());
+    }
+    void userLog(int, const wxString&) override {}
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> shown;
+    std::vector<wxWindow*> raisedBy;
+};
+
 /// The main window's side of the link: the controller's notices in arrival order.
 class LinkEvents : public wxEvtHandler
 {
@@ -69,8 +88,8 @@ public:
 class BootLoaderWizardEndToEnd : public ::testing::Test
 {
 protected:
-    explicit BootLoaderWizardEndToEnd(int refusedPage = -1)
-        : m_settings(m_server.caFile()), m_boot(bootOptions(refusedPage))
+    explicit BootLoaderWizardEndToEnd(int refusedPage = -1, int pullAfterPages = -1)
+        : m_settings(m_server.caFile()), m_boot(bootOptions(refusedPage, pullAfterPages))
     {
         BitmapCanvasSystemSettings::Init(-1);
         DirHelper::SetPath(DH_WEBCACHE, m_settings.folder().BeforeLast('/'));
@@ -108,12 +127,13 @@ protected:
         QuorDeviceController::setHooks(DeviceControllerHooks::defaults());
     }
 
-    static SimBootloader::Options bootOptions(int refusedPage)
+    static SimBootloader::Options bootOptions(int refusedPage, int pullAfterPages)
     {
         SimBootloader::Options options;
         options.firstWritablePage = int(kFirstBootPage);
         options.lastWritablePage = int(kLastBootPage);
         options.failPage = refusedPage;
+        options.disconnectAfterPages = pullAfterPages;
         return options;
     }
 
@@ -196,6 +216,8 @@ protected:
         ASSERT_TRUE(runEventLoopUntil([&] { return !upload->uploadRunning(); }, 120000));
     }
 
+    Boxes m_boxes;
+    ErrorPresenter::Scoped m_presenter{m_boxes};
     WebTestServer m_server;
     WebTestSettings m_settings;
     SimBootloader m_boot;
@@ -213,6 +235,12 @@ class BootLoaderWizardRefusedPage : public BootLoaderWizardEndToEnd
 {
 protected:
     BootLoaderWizardRefusedPage() : BootLoaderWizardEndToEnd(508) {}
+};
+
+class BootLoaderWizardPulledCable : public BootLoaderWizardEndToEnd
+{
+protected:
+    BootLoaderWizardPulledCable() : BootLoaderWizardEndToEnd(-1, 3) {}
 };
 
 } // namespace
@@ -254,6 +282,14 @@ TEST_F(BootLoaderWizardRefusedPage, TheFailureIsShownAndFinishHandsTheLinkBackTo
     EXPECT_TRUE(showsLabel(m_wizard->GetPage(3), "Upload Bootloader failed."));
     EXPECT_TRUE(showsLabel(m_wizard->GetPage(3), "Click Finish to exit"));
     EXPECT_EQ((std::vector<unsigned>{511, 510, 509}), m_boot.writtenPages());
+    // The refused page is not known to the page as refused: the client only tells that it stopped.
+    EXPECT_EQ(
+        (std::vector<wxString>{"Error|Tools > Firmware > BootLoader Upgrade Wizard was not finished: the ECU "
+                               "did not answer in time, or refused a page; 3 of 8 pages were written (511 "
+                               "to 509), page 508 was on its way and may be written whole, in part or not "
+                               "at all, and 4 were not sent (507 to 504). The bootloader in the ECU is "
+                               "written in part: run the upgrade again once the ECU answers."}),
+        m_boxes.shown);
     EXPECT_FALSE(m_wizard->restartAfterFinish());
     EXPECT_FALSE(button(wxID_FORWARD)->IsEnabled());
     EXPECT_EQ("Finish", button(wxID_CANCEL)->GetLabelText());
@@ -273,4 +309,43 @@ TEST_F(BootLoaderWizardRefusedPage, TheFailureIsShownAndFinishHandsTheLinkBackTo
         60000));
     EXPECT_EQ(SimK7Ecu::MEGATUNE, m_ecu.mode());
     EXPECT_FALSE(m_link.hasSince(mark, QDC_EVENT_STARTED)) << "resumed, not started anew";
+}
+
+// The cable goes as the loader acknowledges its third page: the page ends within its bound in one box that
+// names the pages the ECU took and those it never got, and the wizard closes by its Finish, leaving the
+// link looking for the ECU by itself.
+TEST_F(BootLoaderWizardPulledCable, OneBoxNamesWhatWasWrittenAndFinishClosesTheWizard)
+{
+    walkToUploadOutcome();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ((std::vector<unsigned>{511, 510, 509}), m_boot.writtenPages());
+    EXPECT_TRUE(showsLabel(m_wizard->GetPage(3), "Upload Bootloader failed."));
+    const wxString told =
+        "Error|Tools > Firmware > BootLoader Upgrade Wizard was not finished: the connection "
+        "to the ECU was lost; ";
+    const wxString tail =
+        ". The bootloader in the ECU is written in part: run the upgrade again once the ECU "
+        "answers.";
+    // The third page's acknowledgement and the line's end race on the pty: either it was read, or that page
+    // was on its way when the line went.
+    const std::vector<wxString> either = {
+        told + "3 of 8 pages were written (511 to 509) and 5 were not sent (508 to 504)" + tail,
+        told +
+            "2 of 8 pages were written (511, 510), page 509 was on its way and may be written whole, in "
+            "part or not at all, and 5 were not sent (508 to 504)" +
+            tail};
+    ASSERT_EQ(1u, m_boxes.shown.size());
+    EXPECT_NE(either.end(), std::find(either.begin(), either.end(), m_boxes.shown.front()))
+        << m_boxes.shown.front();
+    EXPECT_EQ(m_wizard->GetPage(3), m_boxes.raisedBy.front()) << "the box would wait for the wizard's end";
+    EXPECT_FALSE(m_wizard->restartAfterFinish());
+    EXPECT_EQ("Finish", button(wxID_CANCEL)->GetLabelText());
+    EXPECT_TRUE(button(wxID_CANCEL)->IsEnabled());
+
+    press(wxID_CANCEL);
+    EXPECT_FALSE(m_wizard && m_wizard->IsShown());
+    EXPECT_TRUE(m_controller->isWorking()) << "the link looks for the ECU";
+    runEventLoopFor(0);
+    EXPECT_EQ(1u, m_boxes.shown.size()) << "one box only";
 }

@@ -1,11 +1,15 @@
 // The bootloader wizard's upload page under Xvfb: the image is checked whole against the bootloader's
 // pages before anything is sent, Cancel stays off while the upload client runs, a success arms the
-// wizard's restart, and leaving after a failure restarts detection.
+// wizard's restart, leaving after a failure restarts detection, and an upload the link stops telling
+// anything of ends within its bound in one box.
 #include "firmware/ui/UploadBootLoaderPage.h"
 
 #include "canvas/BitmapCanvasSystemSettings.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/boot/FirmwareUploader.h"
 #include "common/DeviceEvents.h"
+#include "common/ui/ModalQueue.h"
+#include "config/ErrorPresenter.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "tests/firmware_ui/IntelHexPages.h"
 #include "tests/support/BareDeviceController.h"
@@ -166,6 +170,58 @@ TEST(UploadBootLoaderPage, SuccessArmsTheRestartAndFailureLeavesThroughDetection
             EXPECT_EQ((std::vector<std::string>{"stop 1", "resume 0"}), f.link.calls);
         }
     }
+}
+
+/// The boxes shown, each with the window it was raised from.
+struct RaisedBoxes : public ErrorPresenterIF
+{
+    void showError(const wxString& caption, const wxString& text) override
+    {
+        boxes.push_back(caption + "|" + text);
+        raisedBy.push_back(ModalQueue::Origin());
+    }
+    void userLog(int, const wxString&) override {}
+    void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
+    std::vector<wxString> boxes;
+    std::vector<wxWindow*> raisedBy;
+};
+
+// The link tells nothing more once two of four pages are acknowledged (a port that blocks): the page ends
+// at its bound in one box from the page, saying what was written, and Finish is back.
+TEST(UploadBootLoaderPage, AnUploadTheLinkFallsSilentOnEndsAtItsBoundInOneBox)
+{
+    RaisedBoxes presenter;
+    ErrorPresenter::Scoped installed(presenter);
+    struct ShortBound
+    {
+        ShortBound() { OperationEnd::setSilenceBound(300); }
+        ~ShortBound() { OperationEnd::setSilenceBound(0); }
+    } bound;
+    {
+        UploadFixture f;
+        f.wizard->bootloaderPath() = f.temp.write("bl.hex", intelHexPages({508, 509, 510, 511}));
+        ASSERT_TRUE(f.wizard->ShowPage(f.page));
+        ASSERT_EQ(1u, f.clients.size());
+        for (int page : {3, 2})
+        {
+            FirmwareUploadEvent written(FirmwareUploadEvent::PAGE_UPLOADED);
+            written.SetPageIndex(page);
+            f.page->OnFirmwareUploaderEvent(written);
+        }
+        ASSERT_TRUE(runEventLoopUntil([&] { return !f.page->uploadRunning(); }, 30000)) << "the page runs on";
+        EXPECT_EQ("Upload Bootloader failed.", f.status());
+        EXPECT_EQ("Finish", f.button(wxID_CANCEL)->GetLabelText());
+        EXPECT_TRUE(f.button(wxID_CANCEL)->IsEnabled());
+        ASSERT_EQ(1u, presenter.boxes.size());
+        EXPECT_EQ(
+            "Error|Tools > Firmware > BootLoader Upgrade Wizard was not finished: the ECU told nothing for "
+            "0.3 s; 2 of 4 pages were written (511, 510), page 509 was on its way and may be written "
+            "whole, in part or not at all, and 1 was not sent (508). The bootloader in the ECU is written "
+            "in part: run the upgrade again once the ECU answers.",
+            presenter.boxes.front());
+        EXPECT_EQ(f.page, presenter.raisedBy.front()) << "the box would wait for the wizard's end";
+    }
+    EXPECT_EQ(1u, presenter.boxes.size()) << "one box only";
 }
 
 } // namespace

@@ -43,7 +43,11 @@
 // (counted as --drop-write counts), in its RAM and its flash: a table tuned between the digits its window
 // shows, or a byte with every bit set. "--dump PATH" keeps in PATH every page's RAM and flash in hex, one
 // line each, renewed about every 50 ms, so that a watcher sees which bytes a window's Send or Burn changed.
+// "--old-bootloader N" gives the ECU the old bootloader the bootloader upgrade wizard replaces (its menu
+// starts the page loader, which writes the bootloader's eight pages), whose cable is pulled once N pages are
+// written (0: never), as a hand part-way through the upgrade.
 #include "tests/support/SampleEcu.h"
+#include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Extras1223.h"
 #include "tests/support/SimTriggerWheel.h"
 #include "tests/support/UserPlacedEcu.h"
@@ -164,6 +168,7 @@ int main(int argc, char** argv)
     int noiseBytes = 0;
     std::string dumpPath;
     std::vector<GivenBytes> givenBytes;
+    int oldBootloaderPull = -1;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -194,6 +199,8 @@ int main(int argc, char** argv)
                 "  --bytes PAGE OFF HEX   starts that page with the bytes HEX from OFF in RAM and flash\n"
                 "  --dump PATH            keeps in PATH every page's RAM and flash in hex, renewed\n"
                 "                         every 50 ms\n"
+                "  --old-bootloader N     the ECU has the old bootloader, and its cable is pulled once the\n"
+                "                         bootloader upgrade has written N pages (0: never)\n"
                 "  --counts PATH          keeps in PATH the realtime records served and the frame ends\n"
                 "                         and bytes the line brought and took, renewed every 50 ms\n"
                 "Signals: SIGHUP pulls the cable and plugs it back (the same ECU, then another in turn),\n"
@@ -230,6 +237,8 @@ int main(int argc, char** argv)
         }
         else if (arg == "--link" && i + 1 < argc)
             link = argv[++i];
+        else if (arg == "--old-bootloader" && i + 1 < argc)
+            oldBootloaderPull = std::max(0, std::atoi(argv[++i]));
         else if (arg == "--out" && i + 1 < argc)
             outSeconds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--pull-at-write" && i + 1 < argc)
@@ -250,6 +259,19 @@ int main(int argc, char** argv)
             firmware = arg;
     }
     ecu.setByteTimed(byteTimed);
+    SimBootloader::Options bootOptions;
+    // The page loader writes only the bootloader's own pages, the last eight of the k7's flash.
+    bootOptions.firstWritablePage = 504;
+    bootOptions.lastWritablePage = 511;
+    bootOptions.disconnectAfterPages = oldBootloaderPull > 0 ? oldBootloaderPull : -1;
+    SimBootloader oldBootloader(bootOptions);
+    if (oldBootloaderPull >= 0)
+    {
+        // The serial number's letter tells the bootloader's kind: 'h' the old one.
+        ecu.setSerialText("v1.1_h482913");
+        ecu.setBootloader(&oldBootloader);
+        ecu.setPageLoaderAnswer(SimK7Ecu::PAGE_LOADER_STARTS);
+    }
     // 1.1.90's card is reached only through its menu: a log of block records and one of trigger frames.
     SimSdCard menuCard;
     SimSdCardMenu cardMenu{menuCard};
@@ -535,5 +557,7 @@ int main(int argc, char** argv)
     }
     if (!link.empty())
         ::unlink(link.c_str());
+    // The ECU's line thread feeds the bootloader: it ends before the bootloader goes.
+    ecu.stop();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "common/DeviceEvents.h"
 #include "common/GeneralEvent.h"
 #include "common/ZipJobs.h"
+#include "common/ui/ModalQueue.h"
 #include "config/ErrorPresenter.h"
 #include "config/SerialConfig.h"
 #include "tests/support/BareDeviceController.h"
@@ -513,10 +514,14 @@ struct GuidedEndPresenter : public ErrorPresenterIF
     void showError(const wxString& caption, const wxString& text) override
     {
         boxes.push_back(caption + "|" + text);
+        raisedBy.push_back(ModalQueue::Origin());
     }
     void userLog(int, const wxString&) override {}
     void userMessage(const wxString&, const std::map<wxString, wxString>&) override {}
     std::vector<wxString> boxes;
+    /// The window each box was raised from: the program's boxes wait behind an open modal dialog unless
+    /// they come from within it.
+    std::vector<wxWindow*> raisedBy;
 };
 } // namespace
 
@@ -595,6 +600,54 @@ TEST(GuidedEndToEnd, APageTheBootloaderRefusesEndsTheUploadAsFailed)
     runEventLoopFor(0);
     EXPECT_EQ(0, f.frame->uploaded);
     EXPECT_TRUE(f.link->starts.empty());
+}
+
+// The cable goes as the bootloader acknowledges the second page of six: the upload page ends within its
+// bound in one box naming the pages the ECU took and those it never got, and Finish lets the user leave.
+TEST(GuidedEndToEnd, ACablePulledPartWayEndsInOneBoxNamingThePagesWrittenAndNot)
+{
+    SimBootloader::Options options;
+    options.disconnectAfterPages = 2;
+    GuidedEndFixture f(options);
+    GuidedEndPresenter presenter;
+    ErrorPresenter::Scoped installed(presenter);
+    ASSERT_TRUE(f.server.ok());
+    ASSERT_TRUE(f.ecuStarted);
+    TempDir temp;
+    f.server.writeWorkFile("fwsvc-list.json", GUIDED_END_LIST);
+    f.server.writeWorkFile("fwsvc-1.2.31.zip",
+                           guidedEndZip(temp, {{"quor.hex", guidedEndHex({4, 5, 6, 7, 8})}}));
+
+    FUWUploadFirmwarePage* uploadPage = f.runToUpload();
+    ASSERT_NE(nullptr, uploadPage);
+    ASSERT_TRUE(runEventLoopUntil([&] { return uploadPage->hasEnded(); }, 90000)) << "the page runs on";
+    EXPECT_EQ("Upload firmware failed.", uploadPage->statusLine()->GetLabel());
+    EXPECT_EQ("Device disconnected.", uploadPage->reasonLine()->GetLabel());
+    EXPECT_EQ((std::vector<unsigned>{4, 5}), f.boot.writtenPages());
+    const wxString told =
+        "Error|Tools > Firmware > Firmware update wizard was not finished: the connection to "
+        "the ECU was lost; ";
+    const wxString tail = ". The ECU stays in boot mode: run the upload again once it answers.";
+    // The second page's acknowledgement and the line's end race on the pty: either it was read, or that
+    // page was on its way when the line went.
+    const std::vector<wxString> either = {
+        told + "2 of 6 pages were written (4, 5) and 4 were not sent (6 to 9)" + tail,
+        told +
+            "1 of 6 pages was written (4), page 5 was on its way and may be written whole, in part or not "
+            "at all, and 4 were not sent (6 to 9)" +
+            tail};
+    ASSERT_EQ(1u, presenter.boxes.size());
+    EXPECT_NE(either.end(), std::find(either.begin(), either.end(), presenter.boxes.front()))
+        << presenter.boxes.front();
+    EXPECT_EQ(uploadPage, presenter.raisedBy.front()) << "the box would wait for the wizard's end";
+    EXPECT_FALSE(f.wizard->firmwareUploaded());
+    EXPECT_TRUE(f.button(wxID_FORWARD)->IsEnabled()) << "Finish lets the user leave";
+
+    wxWizardEvent finished(wxEVT_WIZARD_FINISHED, f.wizard->GetId(), true, uploadPage);
+    f.wizard->GetEventHandler()->ProcessEvent(finished);
+    runEventLoopFor(0);
+    EXPECT_EQ(0, f.frame->uploaded);
+    EXPECT_EQ(1u, presenter.boxes.size()) << "one box only";
 }
 
 namespace {

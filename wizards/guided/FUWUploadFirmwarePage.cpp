@@ -10,6 +10,7 @@
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "common/ui/ModalQueue.h"
 #include "firmware/ui/WizardLinkLoan.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
@@ -31,6 +32,20 @@ public:
 
     // Called on the controller's worker: they only post.
     void OnFirmwareUploaderEvent(FirmwareUploadEvent& event) override { post(event); }
+    void OnFirmwareUploadLinkLost(const FirmwareUploadStop& stop) override
+    {
+        FirmwareUploadEvent event(FirmwareUploadEvent::DISCONNECTED);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_lostAt = stop;
+        }
+        post(event);
+    }
+    FirmwareUploadStop lostAt()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_lostAt;
+    }
     void OnFirmwareVerifyEvent(FirmwareVerifyEvent& event) override
     {
         Logger::log(LOG_MESSAGE, "Firmware verify: " + event.ToString());
@@ -72,18 +87,25 @@ private:
     wxEvtHandler* m_page;
     /// Why the verify gave up, until its time-out is posted.
     wxString m_reason;
+    /// Where the upload stood when its link's port failed.
+    FirmwareUploadStop m_lostAt;
 };
 
 FUWUploadFirmwarePage::FUWUploadFirmwarePage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                                              const wxString& firmwareFile)
     : ProgressWizardPage(wizard), m_controller(controller), m_firmwareFile(firmwareFile),
       m_relay(std::make_unique<Relay>(this)), m_link(controller, OperationUnit::linksOwn()),
-      m_okImage(pageIcon("ul-ok-m.png")), m_errorImage(pageIcon("ul-error-m.png"))
+      m_end("Tools > Firmware > Firmware update wizard"), m_okImage(pageIcon("ul-ok-m.png")),
+      m_errorImage(pageIcon("ul-error-m.png"))
 {
     m_showMessage = [this](const wxString& title, const wxString& text) {
         wxMessageBox(text, title, wxOK | wxICON_ERROR | wxCENTRE, this);
     };
     m_starter = [this](CommunicationControllerClient* client) { m_link.run(client); };
+    m_end.onEnd([this] { showFailed(m_shortReason); });
+    m_end.whenSilent([this](wxString& why, wxString&) {
+        endShort("The ECU told nothing for too long.", why, whatTheEcuHolds(false));
+    });
     Bind(wxEVT_WIZARD_PAGE_SHOWN, &FUWUploadFirmwarePage::OnPageShown, this);
     Bind(wxEVT_WIZARD_CANCEL, &FUWUploadFirmwarePage::OnCancel, this);
     Bind(wxEVT_FIRMWARE_UPLOAD, &FUWUploadFirmwarePage::OnFirmwareUploadEvent, this);
@@ -159,6 +181,7 @@ void FUWUploadFirmwarePage::uploadFirmware()
         return;
     }
     m_running = true;
+    m_end.heard();
     m_starter(new FirmwareUploader(m_relay.get(), m_relay.get(), m_relay->m_image.get(),
                                    m_controller->getFirmwareInfo().getBootType()));
 }
@@ -167,6 +190,9 @@ void FUWUploadFirmwarePage::OnFirmwareUploadEvent(FirmwareUploadEvent& event)
 {
     if (m_ended || m_verifying)
         return;
+    m_end.heard();
+    if (event.GetId() == FirmwareUploadEvent::PAGE_UPLOADED)
+        ++m_acknowledged;
     m_counter->SetLabel(wxString::Format("Page index: %d / %d", event.GetPageIndex(), event.GetPageCount()));
     switch (event.GetId())
     {
@@ -180,7 +206,7 @@ void FUWUploadFirmwarePage::OnFirmwareUploadEvent(FirmwareUploadEvent& event)
         showFailed("Writing the flash failed; the ECU stays in boot mode.");
         break;
     case FirmwareUploadEvent::DISCONNECTED:
-        showFailed("Device disconnected.");
+        endShort("Device disconnected.", "the connection to the ECU was lost", whatTheEcuHolds(true));
         break;
     default:
         break;
@@ -207,6 +233,7 @@ void FUWUploadFirmwarePage::OnFirmwareVerifyEvt(FirmwareVerifyEvent& event)
 {
     if (m_ended)
         return;
+    m_end.heard();
     m_counter->SetLabel(wxString::Format("Page index: %d / %d", event.GetPageIndex(), event.GetPageCount()));
     switch (event.GetId())
     {
@@ -217,7 +244,7 @@ void FUWUploadFirmwarePage::OnFirmwareVerifyEvt(FirmwareVerifyEvent& event)
         showFailed("The firmware in the ECU differs from the file.");
         break;
     case FirmwareVerifyEvent::DISCONNECTED:
-        showFailed("Device disconnected.");
+        endShort("Device disconnected.", "the connection to the ECU was lost", whatTheEcuHolds(true));
         break;
     default:
         break;
@@ -228,17 +255,46 @@ void FUWUploadFirmwarePage::OnCommunicationEvent(CommunicationEvent& event)
 {
     if (m_ended)
         return;
+    const wxString why = m_verifying && !event.getReason().empty()
+                             ? event.getReason()
+                             : wxString("the ECU did not answer in time");
     if (m_verifying && !event.getReason().empty())
-    {
-        showFailed("The verification stopped: " + event.getReason() + ".");
-        return;
-    }
-    showFailed(m_verifying ? "The verification timed out."
-                           : "The upload timed out; the ECU stays in boot mode.");
+        endShort("The verification stopped: " + event.getReason() + ".", why, whatTheEcuHolds(false));
+    else
+        endShort(m_verifying ? "The verification timed out."
+                             : "The upload timed out; the ECU stays in boot mode.",
+                 why, whatTheEcuHolds(false));
+}
+
+wxString FUWUploadFirmwarePage::whatTheEcuHolds(bool lineLost) const
+{
+    const FirmwareData* image = m_relay->m_image.get();
+    if (!image)
+        return wxString();
+    if (m_verifying)
+        return wxString::Format("all %d pages were written and acknowledged, but the verify did not end: the "
+                                "ECU's flash is not known to match the file.",
+                                image->pageCount());
+    // A port that failed under the uploader tells where it stood; otherwise the page after the last one
+    // acknowledged may have gone in part.
+    const FirmwareUploadStop stop =
+        lineLost ? m_relay->lostAt() : FirmwareUploader::stopAfter(*image, m_acknowledged, true);
+    return FirmwareUploader::describeStop(stop) +
+           ". The ECU stays in boot mode: run the upload again once it "
+           "answers.";
+}
+
+void FUWUploadFirmwarePage::endShort(const wxString& reason, const wxString& why, const wxString& kept)
+{
+    m_shortReason = reason;
+    // Told from the link's report, which no window raised: the box comes over the wizard, not after it.
+    ModalQueue::RaisedBy raisedBy(this);
+    m_end.notFinished(why, kept);
 }
 
 void FUWUploadFirmwarePage::showSucceeded()
 {
+    m_end.finished();
     m_running = false;
     m_ended = true;
     m_status->SetLabel("Upload firmware succeeded.");
@@ -257,6 +313,7 @@ void FUWUploadFirmwarePage::showSucceeded()
 
 void FUWUploadFirmwarePage::showFailed(const wxString& reason)
 {
+    m_end.finished();
     m_running = false;
     m_ended = true;
     Logger::log(LOG_ERROR, "Upload firmware failed: " + reason);

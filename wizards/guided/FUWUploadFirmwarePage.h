@@ -1,9 +1,12 @@
 // The guided upgrade's last page: writes the unpacked image into the ECU through its bootloader, verifies the
 // flash against it, and ends every way (verified, different, time-out, link lost, no image) with Finish on.
-// Only a verified upload marks the wizard's firmware as uploaded; any other end resumes device detection.
+// Only a verified upload marks the wizard's firmware as uploaded; any other end resumes device detection. A
+// transfer the link ends short (its cable pulled, the ECU silent) ends in one box that says which pages were
+// written and which were not.
 #pragma once
 
 #include "comm/device/LinkWork.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/boot/WorkerWait.h"
 #include "comm/link/CommunicationControllerClient.h"
 #include "firmware/ui/ProgressWizardPage.h"
@@ -58,6 +61,10 @@ private:
     void showSucceeded();
     /// Ends the page as failed: Finish on, detection resumed, the firmware not marked as uploaded.
     void showFailed(const wxString& reason);
+    /// Ends the page as failed (`reason` on it), then in the transfer's one box: `why`, then `kept`.
+    void endShort(const wxString& reason, const wxString& why, const wxString& kept);
+    /// What the ECU holds of the image when the link ends the transfer now, in the user's words.
+    wxString whatTheEcuHolds(bool lineLost) const;
 
     /// The clients' listener: it posts to the page and holds the image the clients read. The page's end
     /// ends the clients (m_link) before the relay goes.
@@ -74,6 +81,12 @@ private:
     bool m_running = false;
     bool m_verifying = false;
     bool m_ended = false;
+    /// Pages the bootloader acknowledged so far.
+    int m_acknowledged = 0;
+    /// The transfer's one box when it ends short, and its bound while the link tells nothing.
+    OperationEnd m_end;
+    /// What the page says once it ended short.
+    wxString m_shortReason;
     WorkerWait m_workerWait;
 
     wxBitmap m_okImage;

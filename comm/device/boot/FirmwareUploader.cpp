@@ -5,6 +5,8 @@
 #include "common/Logger.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 using namespace BootloaderProtocol;
 
@@ -38,8 +40,9 @@ wxString FirmwareUploader::stateAsString(int state)
                                         "SEND_PAGE",
                                         "WAIT_SEND_PAGE_OK",
                                         "FINISHED",
-                                        "TIMEDOUT"};
-    if (state < 0 || state > TIMEDOUT)
+                                        "TIMEDOUT",
+                                        "LINK_LOST"};
+    if (state < 0 || state > LINK_LOST)
         return "UNDEFINED STATE";
     return names[state];
 }
@@ -289,6 +292,8 @@ void FirmwareUploader::read(unsigned char* data, int length)
 
 bool FirmwareUploader::isFinished()
 {
+    if (m_state == LINK_LOST)
+        return true;
     if (m_aborted && m_state != FINISHED)
         m_state = TIMEDOUT;
     return m_state == FINISHED || m_state == TIMEDOUT;
@@ -298,4 +303,97 @@ void FirmwareUploader::finish()
 {
     if (m_state == TIMEDOUT && m_timeoutListener)
         report([listener = m_timeoutListener] { listener->OnTimeout(); });
+}
+
+int FirmwareUploader::acknowledgedPages() const
+{
+    const State state = m_state;
+    if (state < FIRST_PAGE_EVENT)
+        return 0;
+    return m_image->m_ascending ? m_pageIndex : m_image->pageCount() - 1 - m_pageIndex;
+}
+
+void FirmwareUploader::linkFailed()
+{
+    // The worker runs no client after its port failed, so no success or time-out would ever come: the
+    // owner, left waiting, hears how far the device got.
+    const State state = m_state;
+    if (state == FINISHED || state == TIMEDOUT || state == LINK_LOST)
+        return;
+    const bool pageSent = state == WAIT_SEND_PAGE_OK || (state == SEND_PAGE && m_pageCommandSent);
+    const FirmwareUploadStop stop = stopAfter(*m_image, acknowledgedPages(), pageSent);
+    m_state = LINK_LOST;
+    LOG_HERE("the link's port failed under the upload: " + describeStop(stop));
+    if (m_listener)
+        report([listener = m_listener, stop] { listener->OnFirmwareUploadLinkLost(stop); });
+}
+
+FirmwareUploadStop FirmwareUploader::stopAfter(const FirmwareData& image, int acknowledged, bool nextSent)
+{
+    FirmwareUploadStop stop;
+    const int count = image.pageCount();
+    acknowledged = std::max(0, std::min(acknowledged, count));
+    for (int step = 0; step < count; ++step)
+    {
+        const int page = image.m_pages[size_t(image.m_ascending ? step : count - 1 - step)];
+        if (step < acknowledged)
+            stop.written.push_back(page);
+        else if (step == acknowledged && nextSent)
+            stop.onItsWay = page;
+        else
+            stop.notSent.push_back(page);
+    }
+    return stop;
+}
+
+namespace {
+/// Page numbers as runs in the order given: "511 to 509, 507".
+wxString pageRuns(const std::vector<int>& pages)
+{
+    wxString text;
+    for (size_t first = 0; first < pages.size();)
+    {
+        size_t last = first;
+        if (first + 1 < pages.size() && std::abs(pages[first + 1] - pages[first]) == 1)
+        {
+            const int step = pages[first + 1] - pages[first];
+            while (last + 1 < pages.size() && pages[last + 1] - pages[last] == step)
+                ++last;
+        }
+        if (!text.empty())
+            text << ", ";
+        text << pages[first];
+        if (last > first)
+            text << (last == first + 1 ? ", " : " to ") << pages[last];
+        first = last + 1;
+    }
+    return text;
+}
+} // namespace
+
+wxString FirmwareUploader::describeStop(const FirmwareUploadStop& stop)
+{
+    const size_t total = stop.written.size() + stop.notSent.size() + (stop.onItsWay >= 0 ? 1 : 0);
+    const char* pages = total == 1 ? "page" : "pages";
+    if (stop.written.empty() && stop.onItsWay < 0)
+        return wxString::Format("none of the %u %s was sent (", unsigned(total), pages) +
+               pageRuns(stop.notSent) + ")";
+    std::vector<wxString> parts;
+    if (stop.written.empty())
+        parts.push_back(wxString::Format("none of the %u %s was written", unsigned(total), pages));
+    else
+        parts.push_back(wxString::Format("%u of %u %s %s written (", unsigned(stop.written.size()),
+                                         unsigned(total), pages, stop.written.size() == 1 ? "was" : "were") +
+                        pageRuns(stop.written) + ")");
+    if (stop.onItsWay >= 0)
+        parts.push_back(wxString::Format(
+            "page %d was on its way and may be written whole, in part or not at all", stop.onItsWay));
+    if (!stop.notSent.empty())
+        parts.push_back(wxString::Format("%u %s not sent (", unsigned(stop.notSent.size()),
+                                         stop.notSent.size() == 1 ? "was" : "were") +
+                        pageRuns(stop.notSent) + ")");
+    wxString text = parts.front();
+    for (size_t i = 1; i < parts.size(); ++i)
+        text << (i + 1 == parts.size() ? (parts.size() > 2 ? ", and " : " and ") : ", ") << parts[i];
+    return text;
 }

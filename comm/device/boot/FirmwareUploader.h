@@ -1,5 +1,6 @@
 // FirmwareUploader: the client that writes a firmware image into a device's bootloader page by page
-// (optionally erasing first), reporting progress as FirmwareUploadEvents and failure as a time-out.
+// (optionally erasing first), reporting progress as FirmwareUploadEvents, failure as a time-out and a port
+// that failed under it (a pulled cable) as where it stopped.
 #pragma once
 
 #include "comm/device/boot/FirmwareData.h"
@@ -28,7 +29,8 @@ public:
         SEND_PAGE,
         WAIT_SEND_PAGE_OK,
         FINISHED,
-        TIMEDOUT
+        TIMEDOUT,
+        LINK_LOST
     };
 
     /// Marker-page erase commands sent at most before the upload fails.
@@ -44,6 +46,8 @@ public:
     void read(unsigned char* data, int length) override;
     bool isFinished() override;
     void finish() override;
+    /// The worker's pass ended on the port: the listener hears where the upload stopped.
+    void linkFailed() override;
     /// Safe from any thread: the upload stops at its next write.
     void Abort() override { m_aborted = true; }
 
@@ -51,12 +55,21 @@ public:
     wxString getStateAsString() const;
     static wxString stateAsString(int state);
 
+    /// Where an upload of `image` stands once `acknowledged` pages in its order are written; the next page is
+    /// on its way when `nextSent` (its bytes went, in whole or in part).
+    static FirmwareUploadStop stopAfter(const FirmwareData& image, int acknowledged, bool nextSent);
+    /// The stop in the user's words: "3 of 8 pages were written (511 to 509), page 508 was on its way ...,
+    /// and 4 were not sent (507 to 504)".
+    static wxString describeStop(const FirmwareUploadStop& stop);
+
 private:
     void sendEvent(int kind);
     void fail(const wxString& reason);
     /// Moves to the next page; true when the one just done was the last.
     bool advancePage();
     void idleWait(unsigned limit);
+    /// Pages the device acknowledged so far.
+    int acknowledgedPages() const;
 
     FirmwareUploaderListener* m_listener;
     TimeoutListener* m_timeoutListener;
