@@ -165,10 +165,10 @@ bool QuorModbusClient::startProcess()
 void QuorModbusClient::issue(uint16_t start, uint16_t quantity)
 {
     auto request = std::make_shared<ReadHoldingRegistersRequest>(m_config.deviceId, start, quantity);
-    m_outstanding = request.get();
+    m_outstanding = request->requestId();
     if (!m_modbusClient.request(request))
     {
-        m_outstanding = nullptr;
+        m_outstanding = 0;
         fail();
     }
 }
@@ -209,14 +209,14 @@ void QuorModbusClient::fail()
     if (!m_requests.empty())
         m_requests.pop_front();
     m_buffer.clear();
-    m_outstanding = nullptr;
+    m_outstanding = 0;
 }
 
 void QuorModbusClient::onModbusExchange(GeneralEvent& event, const ModbusRequest* request)
 {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (request && request == m_outstanding)
+        if (request && event.GetId() == m_outstanding)
         {
             onOwnAnswer(event);
             return;
@@ -245,7 +245,7 @@ int QuorModbusClient::countRealtimeAnswer(long second)
 
 void QuorModbusClient::onOwnAnswer(GeneralEvent& event)
 {
-    m_outstanding = nullptr;
+    m_outstanding = 0;
     std::unique_ptr<ModbusResponse> response;
     if (event.GetString() == "MODBUS_RESPONSE")
         response.reset(static_cast<ModbusResponse*>(event.GetClientData()));

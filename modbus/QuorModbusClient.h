@@ -95,8 +95,9 @@ private:
     mutable std::mutex m_mutex;
     std::deque<OwnRead> m_requests;
     std::vector<unsigned char> m_buffer;
-    // The own request on the link; its reports are told apart from the application's by identity.
-    const ModbusRequest* m_outstanding = nullptr;
+    // The requestId() of the own request on the link (0: none); its reports are told apart from the
+    // application's by it. An address would not do: a freed request's may be the next one's.
+    int m_outstanding = 0;
     long m_lastSecond;
     int m_answerCount = 0;
     bool m_expectHighByte = true;

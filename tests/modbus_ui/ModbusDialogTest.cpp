@@ -155,13 +155,18 @@ TEST_F(ModbusConsole, ExceptionsSilenceAndBadChecksumsEachGiveTheirLine)
     drive.setFault(SimModbusDrive::EXCEPTION);
     EXPECT_EQ(sendAndRead(), "0x83 - 02 ILLEGAL_DATA_ADDRESS");
     drive.setFault(SimModbusDrive::BAD_LRC);
-    EXPECT_EQ(sendAndRead(), "CHECKSUM ERROR");
+    EXPECT_EQ(sendAndRead(),
+              "Dev > ModbusDialog > Send got no answer to show: device 1 answered with a wrong checksum.");
     drive.setFault(SimModbusDrive::NOT_HEX);
-    EXPECT_EQ(sendAndRead(), "INVALID RESPONSE");
+    EXPECT_EQ(sendAndRead(),
+              "Dev > ModbusDialog > Send got no answer to show: device 1 answered with a frame "
+              "that is no Modbus answer.");
     drive.setFault(SimModbusDrive::SILENT);
     dialog->m_tryCountText->ChangeValue("2");
     const int before = drive.requests();
-    EXPECT_EQ(sendAndRead(), "TIMEOUT");
+    EXPECT_EQ(
+        sendAndRead(),
+        "Dev > ModbusDialog > Send went unanswered: device 1 did not answer within the link's time-out.");
     EXPECT_EQ(drive.requests() - before, 2) << "the new try count restarted the link";
 }
 
