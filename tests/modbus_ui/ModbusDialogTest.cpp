@@ -281,9 +281,14 @@ TEST_P(ModbusConsoleOverTheDeviceLinkWhenTheLinkGoes, ASendOnItsWayIsToldOnce)
     console->Show();
     // The drive answers far past the link's time-out: nothing but the link's going ends the request.
     link.drive.setFault(SimModbusDrive::LATE, 60000);
+    const int requests = link.drive.requests();
     wxCommandEvent send(wxEVT_BUTTON, ModbusDialog::ID_SEND);
     console->m_sendButton->GetEventHandler()->ProcessEvent(send);
     EXPECT_EQ(console->logText()->GetValue(), "") << "the Send was refused";
+    // The link goes while the drive holds an answer (the link's poll before the Send): the going does not
+    // wait for it.
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.drive.requests() > requests; }, 30000))
+        << "the drive got no request";
     if (row.how == LinkGoes::SwitchedOff)
         link.controller->stop(0);
     else

@@ -2,13 +2,13 @@
 // pymodbus's ASCII slave on a pty cable: each answer and each time-out reaches the window whose request it
 // ends, and the link's own polls reach neither. And the drive's cable pulled and plugged back: the link
 // opens the port the settings name again and goes online with the drive.
-#include "modbus/ui/ModbusDialog.h"
-#include "modbus/ui/ModbusPlcDialog.h"
 #include "comm/device/DeviceControllerEvents.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
+#include "modbus/ui/ModbusDialog.h"
+#include "modbus/ui/ModbusPlcDialog.h"
 #include "tests/modbus_ui/ModbusDeviceLink.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyCable.h"
@@ -148,7 +148,8 @@ TEST_P(ModbusWindowsOnOneLink, EachAnswerReachesTheWindowThatAskedAndNoAnsweredR
     if (driveAsks)
         EXPECT_EQ(panel->value(3)->GetLabel(), "49 Hz");
     else
-        EXPECT_EQ(panel->value(0)->GetLabel(), "OFFLINE") << "the closed window took an answer it never asked";
+        EXPECT_EQ(panel->value(0)->GetLabel(), "OFFLINE")
+            << "the closed window took an answer it never asked";
 
     // Nothing is left on its way: switched off, the link ends nothing that either window still waits for.
     link.controller->stop(0);
@@ -223,7 +224,8 @@ class LinkEvents : public wxEvtHandler
 public:
     LinkEvents()
     {
-        Bind(wxEVT_QUOR_DEVICE_CONTROLLER, [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
+        Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
+             [this](QuorDeviceControllerEvent& e) { events.push_back(e.GetId()); });
         Bind(wxEVT_COMMUNICATION, [this](CommunicationEvent& e) { conditions.push_back(e.GetId()); });
     }
     int count(int event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
@@ -279,7 +281,9 @@ TEST_P(ModbusDriveReplugged, TheLinkOpensThePortTheSettingsNameAgainAndGoesOnlin
     const int connectedBefore = app.count(QDC_EVENT_DEVICE_CONNECTED);
     ASSERT_TRUE(port.plug(second.pty.slavePath()));
     EXPECT_TRUE(runEventLoopUntil(
-        [&] { return link.controller->isConnected() && app.count(QDC_EVENT_DEVICE_CONNECTED) > connectedBefore; },
+        [&] {
+            return link.controller->isConnected() && app.count(QDC_EVENT_DEVICE_CONNECTED) > connectedBefore;
+        },
         60000))
         << "the link did not come back to the drive plugged back";
     EXPECT_TRUE(link.clientRuns()) << "the link runs another client than the Modbus device's";
