@@ -7,6 +7,7 @@
 #include "common/LinkEvents.h"
 #include "config/ConfigHelper2.h"
 #include "config/ErrorPresenter.h"
+#include "data/QuorCommand.h"
 #include "modbus/ui/ModbusDialog.h"
 #include "modbus/ui/ModbusPlcDialog.h"
 #include "tests/modbus_ui/ModbusDeviceLink.h"
@@ -196,6 +197,33 @@ TEST(ModbusWindowsOnOneLinkTimeOut, AnUnansweredReadIsToldInWordsOnlyByTheWindow
     EXPECT_TRUE(told.boxes.empty()) << "the drive window took the console's time-out: " << told.boxes.front();
     delete console;
     delete drive;
+}
+
+// A page write of the link's own (a group dialog's edit) with the console open: its answer is the link's,
+// and the console shows only the answer to its own Send.
+TEST(ModbusWindowsOnOneLinkOwnWrites, APageWritesAnswerReachesNoWindow)
+{
+    PtyCable cable;
+    ASSERT_TRUE(cable.a.ok() && cable.b.ok());
+    PymodbusSlave slave(cable.b.slavePath());
+    ASSERT_TRUE(slave.ok()) << "pymodbus_slave.py did not start: " << slave.otherOutput();
+    DriveIds ids("1");
+    ModbusModeController link(1, cable.a.slavePath());
+    ASSERT_TRUE(link.connect()) << "the slave never answered a poll: " << slave.otherOutput();
+    Told told;
+    ErrorPresenter::Scoped presenter(told);
+    auto* console = new ModbusDialog(nullptr, link.controller.get());
+    console->Show();
+    // The two bytes of page 3's offset 4: one write of register 0x0302.
+    link.controller->request(std::make_unique<WritePageCommand>(3, 4, 0x12));
+    link.controller->request(std::make_unique<WritePageCommand>(3, 5, 0x34));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !slave.writes().empty(); }, 30000)) << "the write never went";
+    press(console, ModbusDialog::ID_SEND);
+    ASSERT_TRUE(runEventLoopUntil([&] { return lineCount(*console) >= 1; }, 30000)) << "the Send never ended";
+    EXPECT_EQ(console->logText()->GetValue(), "0x03 - 2100: 0003 \n");
+    EXPECT_EQ(slave.writes(), std::vector<std::string>{"0x0302 0x1234"});
+    EXPECT_TRUE(told.lines.empty()) << told.lines.front();
+    delete console;
 }
 
 namespace {
