@@ -317,7 +317,8 @@ bool ModbusClient::isChecksumOk(const ByteArray& bytes, unsigned char lrc)
 
 void ModbusClient::sendEvent(ModbusEventType type, ModbusResponse* response, ModbusRequest* request)
 {
-    GeneralEvent event(0);
+    // The master side's reports name the request they end; the slave side's carry the request itself.
+    GeneralEvent event(m_mode == SERVER && request ? request->requestId() : 0);
     event.SetString(eventName(type));
     event.SetInt(type);
     if (type == RESPONSE)

@@ -1,6 +1,7 @@
 // One Modbus ASCII link on a worker: as master it sends queued requests one exchange at a time, with
-// retries on silence, and reports each answer; as slave it reports every received request and sends the
-// responses its owner queues.
+// retries on silence, and reports each answer or time-out with its request's requestId() as the event's
+// id (how senders sharing the link tell their own reports apart); as slave it reports every received
+// request and sends the responses its owner queues.
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"

@@ -2,6 +2,7 @@
 
 #include "common/Math.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -46,6 +47,15 @@ std::string ModbusUtil::asciiFrame(ByteArray& pdu)
     }
     frame += "\r\n";
     return frame;
+}
+
+ModbusRequest::ModbusRequest(uint8_t slaveAddress, uint8_t functionCode)
+    : ModbusMessage(slaveAddress, functionCode)
+{
+    static std::atomic<unsigned> lastId{0};
+    do
+        m_requestId = static_cast<int>(++lastId & 0x7FFFFFFFu);
+    while (m_requestId == 0);
 }
 
 void ModbusMessage::addCommonData(ByteArray& bytes) const

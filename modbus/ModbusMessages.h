@@ -66,9 +66,16 @@ public:
 class ModbusRequest : public ModbusMessage
 {
 public:
-    using ModbusMessage::ModbusMessage;
+    ModbusRequest(uint8_t slaveAddress, uint8_t functionCode);
     /// Null when the request stays within the protocol's bounds, else why it cannot be sent.
     virtual const char* limitError() const { return nullptr; }
+    /// Positive and unique among the requests of a run (until two thousand million were made): a link's
+    /// report of its exchange carries it as the event's id, so that several senders on one link each know
+    /// their own answers and time-outs.
+    int requestId() const { return m_requestId; }
+
+private:
+    int m_requestId;
 };
 using ModbusRequestPtr = std::shared_ptr<ModbusRequest>;
 

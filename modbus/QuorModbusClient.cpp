@@ -149,8 +149,18 @@ void QuorModbusClient::requestWritePage(int page, int offset, unsigned value)
         Logger::log(LOG_ERROR, wxString::Format("Register %04X is read-only: write refused", m_writeAddress));
         return;
     }
-    m_modbusClient.request(
-        std::make_shared<WriteSingleRegisterRequest>(m_config.deviceId, m_writeAddress, m_writeValue));
+    auto write =
+        std::make_shared<WriteSingleRegisterRequest>(m_config.deviceId, m_writeAddress, m_writeValue);
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_ownWrites.insert(write->requestId());
+    }
+    if (!m_modbusClient.request(write))
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_ownWrites.erase(write->requestId());
+        return;
+    }
     Logger::log(LOG_MESSAGE,
                 wxString::Format("m_writeAddress: %04X, m_writeValue: %04X", m_writeAddress, m_writeValue));
 }
@@ -165,10 +175,10 @@ bool QuorModbusClient::startProcess()
 void QuorModbusClient::issue(uint16_t start, uint16_t quantity)
 {
     auto request = std::make_shared<ReadHoldingRegistersRequest>(m_config.deviceId, start, quantity);
-    m_outstanding = request.get();
+    m_outstanding = request->requestId();
     if (!m_modbusClient.request(request))
     {
-        m_outstanding = nullptr;
+        m_outstanding = 0;
         fail();
     }
 }
@@ -209,16 +219,21 @@ void QuorModbusClient::fail()
     if (!m_requests.empty())
         m_requests.pop_front();
     m_buffer.clear();
-    m_outstanding = nullptr;
+    m_outstanding = 0;
 }
 
 void QuorModbusClient::onModbusExchange(GeneralEvent& event, const ModbusRequest* request)
 {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (request && request == m_outstanding)
+        if (request && event.GetId() == m_outstanding)
         {
             onOwnAnswer(event);
+            return;
+        }
+        if (request && m_ownWrites.erase(event.GetId()) != 0)
+        {
+            onOwnWriteEnd(event);
             return;
         }
     }
@@ -228,6 +243,24 @@ void QuorModbusClient::onModbusExchange(GeneralEvent& event, const ModbusRequest
         reportEvent(m_eventHandler, event);
     else if (event.GetString() == "MODBUS_RESPONSE")
         delete static_cast<ModbusResponse*>(event.GetClientData());
+}
+
+void QuorModbusClient::onOwnWriteEnd(GeneralEvent& event)
+{
+    const wxString name = event.GetString();
+    if (name == "MODBUS_RESPONSE")
+    {
+        std::unique_ptr<ModbusResponse> response(static_cast<ModbusResponse*>(event.GetClientData()));
+        if (auto* refused = dynamic_cast<ModbusException*>(response.get()))
+            Logger::log(LOG_ERROR, "A page write to the Modbus device was refused: " +
+                                       ModbusException::getExceptionCodeAsString(refused->m_exceptionCode));
+        return;
+    }
+    Logger::log(LOG_ERROR, wxString("A page write to the Modbus device was not confirmed: ") +
+                               (name == "MODBUS_TIMEOUT" ? "it did not answer within the link's time-out"
+                                : name == "MODBUS_CHECKSUM_ERROR"
+                                    ? "it answered with a wrong checksum"
+                                    : "it answered with a frame that is no Modbus answer"));
 }
 
 int QuorModbusClient::countRealtimeAnswer(long second)
@@ -245,7 +278,7 @@ int QuorModbusClient::countRealtimeAnswer(long second)
 
 void QuorModbusClient::onOwnAnswer(GeneralEvent& event)
 {
-    m_outstanding = nullptr;
+    m_outstanding = 0;
     std::unique_ptr<ModbusResponse> response;
     if (event.GetString() == "MODBUS_RESPONSE")
         response.reset(static_cast<ModbusResponse*>(event.GetClientData()));

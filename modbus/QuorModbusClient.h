@@ -84,6 +84,8 @@ private:
     void issue(uint16_t start, uint16_t quantity);
     void fail();
     void onOwnAnswer(GeneralEvent& event);
+    /// The end of a page write: the program's own, told in the log and to no window.
+    void onOwnWriteEnd(GeneralEvent& event);
     void postPacket(int type, const std::vector<unsigned char>& payload);
     void OnTimer(wxTimerEvent&);
 
@@ -95,8 +97,11 @@ private:
     mutable std::mutex m_mutex;
     std::deque<OwnRead> m_requests;
     std::vector<unsigned char> m_buffer;
-    // The own request on the link; its reports are told apart from the application's by identity.
-    const ModbusRequest* m_outstanding = nullptr;
+    // The requestId() of the own request on the link (0: none); its reports are told apart from the
+    // application's by it. An address would not do: a freed request's may be the next one's.
+    int m_outstanding = 0;
+    // The requestId()s of the page writes on the link: their ends are the link's own, not a window's.
+    std::set<int> m_ownWrites;
     long m_lastSecond;
     int m_answerCount = 0;
     bool m_expectHighByte = true;

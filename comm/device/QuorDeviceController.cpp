@@ -306,6 +306,7 @@ void QuorDeviceController::start(int flags)
     m_isFirstDetection = true;
     m_isWorking = true;
     m_awaitingModbusAnswer = false;
+    m_modbusSearch = false;
     setUnknownDevice();
     m_fsm->reset();
     initCommunication();
@@ -472,6 +473,20 @@ void QuorDeviceController::OnStartEvent(wxThreadEvent& event)
 
 void QuorDeviceController::startDetecting()
 {
+    // A Modbus device answers no ECU's detection: the link goes back to the device the settings name, as
+    // at its start, and is told connected once that answers. The pulled line's port was closed with the
+    // loss, so the next pass opens it anew by its name; one still missing fails to open and is tried again
+    // on the search's timer.
+    if (m_config.modbusEnabled)
+    {
+        Logger::log(LOG_MESSAGE, "QuorDeviceController - the Modbus device is looked for again on " +
+                                     m_deviceInfo.m_serialConfig.getPortName());
+        m_deviceInfo.setDevice(ECUInfo::DEVICE_MODBUS);
+        connect();
+        m_fsm->setConnectedState();
+        m_modbusSearch = true;
+        return;
+    }
     // The search after an ECU that was not found or was lost: the port is opened anew by its name, as
     // the old handle may stay on a line that is gone (a pulled cable) while the plugged one is new.
     const wxVariantHash options = scanOptions();
@@ -763,6 +778,7 @@ void QuorDeviceController::connect()
             return;
         }
         m_modbusClient = hooks().modbusClient(this, m_config);
+        ++m_modbusRun;
         // Connected is told once a device has answered (its first packet), not when the polls begin: an
         // unopenable port or a silent line has connected nothing.
         m_awaitingModbusAnswer = true;
@@ -867,6 +883,7 @@ bool QuorDeviceController::TryBefore(wxEvent& event)
     if (event.GetEventType() == wxEVT_INPUT && m_awaitingModbusAnswer && m_config.modbusEnabled)
     {
         m_awaitingModbusAnswer = false;
+        m_modbusSearch = false;
         sendDeviceControllerEvent(QDC_EVENT_DEVICE_CONNECTED);
     }
     if (event.GetEventType() == wxEVT_INPUT && !m_pulseTrainReaders.empty() &&
@@ -1448,7 +1465,7 @@ bool QuorDeviceController::carriesModbusRequests() const
     // The Modbus client is kept after a stop, but nothing reads or writes its queue then: a request given
     // to it would never go and never be answered.
     return m_config.modbusEnabled && m_isWorking && hooks().modbusRequest && m_modbusClient &&
-           getClient() == m_modbusClient;
+           getClient() == m_modbusClient && !m_modbusSearch;
 }
 
 bool QuorDeviceController::request(std::shared_ptr<ModbusRequest> request)

@@ -168,8 +168,12 @@ public:
     /// Passes a Modbus request to the running Modbus client; false, with no report to come, when the
     /// link is not in Modbus mode, is switched off, another client runs or the client refused it.
     bool request(std::shared_ptr<ModbusRequest> request);
-    /// Whether a Modbus request given now would go to the device: the link runs its Modbus client.
+    /// Whether a Modbus request given now would go to the device: the link runs its Modbus client, and
+    /// not one that looks for the device again after its line went.
     bool carriesModbusRequests() const;
+    /// Counts the Modbus clients the link started: the requests handed to an earlier one went with it, and
+    /// no report of them will come.
+    unsigned modbusRun() const { return m_modbusRun; }
 
     void initCommunication();
     void clearCommBase();
@@ -458,6 +462,9 @@ private:
     /// The Modbus client runs but no device has answered it yet: the link is told as connected only
     /// with the first answer.
     bool m_awaitingModbusAnswer = false;
+    unsigned m_modbusRun = 0;
+    /// The Modbus client runs to find the device again after its line went, and it has not answered yet.
+    bool m_modbusSearch = false;
     // The memory layout of the last parsed description (owned by the description).
     VEZADescriptor* m_descriptor = nullptr;
     // The identity whose description was parsed last (m_described: whether one was).

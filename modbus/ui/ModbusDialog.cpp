@@ -9,6 +9,8 @@
 #include "modbus/ModbusController.h"
 #include "modbus/QuorModbusClient.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
@@ -314,6 +316,15 @@ void ModbusDialog::startComm()
     Logger::logf(LOG_MESSAGE, "m_timeout: %d, m_tryCount: %d", static_cast<int>(m_timeout),
                  static_cast<int>(m_tryCount));
 
+    // The requests still queued go with the link's client: no report will come for them.
+    while (!m_sent.empty())
+    {
+        tellEnd(CommandName +
+                wxString::Format(" > Send went unanswered: device %d did not answer before the console's "
+                                 "serial link was opened anew.",
+                                 m_sent.front().slave));
+        m_sent.pop_front();
+    }
     if (!m_link)
         m_link = std::make_unique<ModbusController>(this, line, ModbusClient::SERVER);
     m_link->setProperties(line);
@@ -390,22 +401,22 @@ void ModbusDialog::sendWriteMultipleRegistersRequest()
 void ModbusDialog::request(ModbusRequestPtr request)
 {
     bool taken = false;
-    const int slave = request ? request->m_slaveAddress : 0;
+    const Sent sent{request ? request->requestId() : 0, request ? request->m_slaveAddress : 0,
+                    m_subscription ? m_deviceController->modbusRun() : 0u};
     if (m_ownLink)
         taken = m_link && m_link->request(std::move(request));
     else
     {
         LOG_HERE();
         taken = m_subscription && m_deviceController->request(std::move(request));
-        if (taken)
-        {
-            m_sent.push_back(slave);
-            if (!m_watch.IsRunning())
-                m_watch.Start(WatchPeriodMs);
-        }
+        if (taken && !m_watch.IsRunning())
+            m_watch.Start(WatchPeriodMs);
     }
     if (taken)
+    {
+        m_sent.push_back(sent);
         return;
+    }
     // Told in the console's own answer log, where the answer would have come, and in the log tab.
     const wxString why = m_ownLink ? wxString("its serial link is not open")
                          : m_subscription && !m_deviceController->isWorking()
@@ -449,12 +460,23 @@ void ModbusDialog::onClearButton(wxCommandEvent&)
     m_logText->Clear();
 }
 
-void ModbusDialog::answered()
+bool ModbusDialog::takeOwn(const GeneralEvent& event, int& slave)
 {
-    if (!m_sent.empty())
-        m_sent.pop_front();
+    const auto own = std::find_if(m_sent.begin(), m_sent.end(),
+                                  [&event](const Sent& sent) { return sent.request == event.GetId(); });
+    if (event.GetId() == 0 || own == m_sent.end())
+        return false;
+    slave = own->slave;
+    m_sent.erase(own);
     if (m_sent.empty())
         m_watch.Stop();
+    return true;
+}
+
+void ModbusDialog::tellEnd(const wxString& text)
+{
+    m_logText->AppendText(text + "\n");
+    ErrorPresenter::get().userLog(UL_ERROR, text);
 }
 
 void ModbusDialog::onWatch(wxTimerEvent&)
@@ -464,31 +486,43 @@ void ModbusDialog::onWatch(wxTimerEvent&)
         m_watch.Stop();
         return;
     }
-    if (m_subscription && m_deviceController->carriesModbusRequests())
+    const bool carried = m_subscription && m_deviceController->carriesModbusRequests();
+    const unsigned run = carried ? m_deviceController->modbusRun() : 0;
+    // What was queued went with the link, or with the client it had before its line went and came back: no
+    // answer and no time-out will come for any of it.
+    const auto gone = [&](const Sent& sent) { return !carried || sent.run != run; };
+    if (std::none_of(m_sent.begin(), m_sent.end(), gone))
         return;
-    // What was queued went with the link: no answer and no time-out will come for any of it.
     const wxString why = m_subscription && !m_deviceController->isWorking()
                              ? wxString("before the link was switched off")
                              : wxString("before the link to the Modbus device was lost");
-    m_watch.Stop();
-    while (!m_sent.empty())
+    for (auto sent = m_sent.begin(); sent != m_sent.end();)
     {
-        const wxString text =
-            CommandName +
-            wxString::Format(" > Send went unanswered: device %d did not answer ", m_sent.front()) + why +
-            ".";
-        m_sent.pop_front();
-        m_logText->AppendText(text + "\n");
-        ErrorPresenter::get().userLog(UL_ERROR, text);
+        if (!gone(*sent))
+        {
+            ++sent;
+            continue;
+        }
+        tellEnd(CommandName +
+                wxString::Format(" > Send went unanswered: device %d did not answer ", sent->slave) + why +
+                ".");
+        sent = m_sent.erase(sent);
     }
+    if (m_sent.empty())
+        m_watch.Stop();
 }
 
 void ModbusDialog::onGeneralEvent(GeneralEvent& event)
 {
     const wxString name = event.GetString();
-    if (name == "MODBUS_RESPONSE" || name == "MODBUS_TIMEOUT" || name == "MODBUS_CHECKSUM_ERROR" ||
-        name == "MODBUS_INVALID_RESPONSE")
-        answered();
+    int slave = 0;
+    if ((name != "MODBUS_RESPONSE" && name != "MODBUS_TIMEOUT" && name != "MODBUS_CHECKSUM_ERROR" &&
+         name != "MODBUS_INVALID_RESPONSE") ||
+        !takeOwn(event, slave))
+    {
+        event.Skip();
+        return;
+    }
     if (name == "MODBUS_RESPONSE")
     {
         std::unique_ptr<ModbusResponse> response(static_cast<ModbusResponse*>(event.GetClientData()));
@@ -504,15 +538,16 @@ void ModbusDialog::onGeneralEvent(GeneralEvent& event)
             handleWriteMultipleRegistersResponse(r);
         else if (dynamic_cast<ModbusException*>(r))
             handleExceptions(r);
+        return;
     }
-    else if (name == "MODBUS_TIMEOUT")
-        m_logText->AppendText("TIMEOUT\n");
-    else if (name == "MODBUS_CHECKSUM_ERROR")
-        m_logText->AppendText("CHECKSUM ERROR\n");
-    else if (name == "MODBUS_INVALID_RESPONSE")
-        m_logText->AppendText("INVALID RESPONSE\n");
-    else
-        event.Skip();
+    const wxString how = name == "MODBUS_TIMEOUT"
+                             ? " > Send went unanswered: device %d did not answer within "
+                               "the link's time-out."
+                         : name == "MODBUS_CHECKSUM_ERROR"
+                             ? " > Send got no answer to show: device %d answered with a wrong checksum."
+                             : " > Send got no answer to show: device %d answered with a frame that is no "
+                               "Modbus answer.";
+    tellEnd(CommandName + wxString::Format(how, slave));
 }
 
 void ModbusDialog::handleReadHoldinRegistersReponse(ModbusResponse* response)

@@ -100,9 +100,13 @@ private:
     bool slaveId(uint8_t& slave) const;
     void updateFunctionControls();
 
+    /// Takes the link's report of one of this console's own requests; any other (the link's own polls',
+    /// another window's) goes on to the link's other listeners untouched.
     void onGeneralEvent(GeneralEvent& event);
-    /// The oldest request on its way over the device link got its end (an answer or its report).
-    void answered();
+    /// Ends the request the report `event` names; false when it is none of this console's.
+    bool takeOwn(const GeneralEvent& event, int& slave);
+    /// One line of the answer log and of the log tab: how a Send ended without an answer to show.
+    void tellEnd(const wxString& text);
     /// While requests are on their way over the device link: a link switched off or lost under them ends
     /// them, told.
     void onWatch(wxTimerEvent& event);
@@ -133,8 +137,15 @@ private:
     unsigned m_timeout = 1000;
     unsigned m_tryCount = 3;
     bool m_serialSettingsChanged = true;
-    /// The slave ids of the requests on their way over the device link, in the order sent; the link
-    /// answers them in that order, one at a time.
-    std::deque<int> m_sent;
+    /// A request on its way: its requestId(), which the link's report of it carries, its slave, and the
+    /// device link's Modbus run it was handed to.
+    struct Sent
+    {
+        int request = 0;
+        int slave = 0;
+        unsigned run = 0;
+    };
+    /// In the order sent.
+    std::deque<Sent> m_sent;
     wxTimer m_watch;
 };

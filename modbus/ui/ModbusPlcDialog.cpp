@@ -230,9 +230,11 @@ void ModbusPlcDialog::tell(const wxString& button, const wxString& caption, cons
 
 void ModbusPlcDialog::send(ModbusRequestPtr request, int id, const wxString& button)
 {
+    const int requestId = request ? request->requestId() : 0;
+    const unsigned run = m_subscription ? m_controller->modbusRun() : 0;
     if (m_subscription && m_controller->request(std::move(request)))
     {
-        m_sent.push_back(Sent{button, id});
+        m_sent.push_back(Sent{button, id, requestId, run});
         watch();
         return;
     }
@@ -244,12 +246,12 @@ void ModbusPlcDialog::send(ModbusRequestPtr request, int id, const wxString& but
     tell(button, "Not sent", CommandName + wxString(" > ") + button + " was not sent: " + why + ".");
 }
 
-void ModbusPlcDialog::endUnanswered(const wxString& how)
+void ModbusPlcDialog::endUnanswered(const wxString& how, size_t at)
 {
-    if (m_sent.empty())
+    if (at >= m_sent.size())
         return;
-    const Sent sent = m_sent.front();
-    m_sent.pop_front();
+    const Sent sent = m_sent[at];
+    m_sent.erase(m_sent.begin() + static_cast<std::ptrdiff_t>(at));
     if (m_sent.empty() && !m_statusShown)
         m_watch.Stop();
     enableButtons();
@@ -271,24 +273,33 @@ void ModbusPlcDialog::onWatch(wxTimerEvent&)
         m_watch.Stop();
         return;
     }
-    if (m_subscription && m_controller->carriesModbusRequests())
+    const bool carried = m_subscription && m_controller->carriesModbusRequests();
+    const unsigned run = carried ? m_controller->modbusRun() : 0;
+    // What was queued went with the link, or with the client it had before its line went and came back: no
+    // answer and no time-out will come for any of it.
+    const auto gone = [&](const Sent& sent) { return !carried || sent.run != run; };
+    const bool statusGone = m_statusShown && (!carried || m_statusRun != run);
+    if (!statusGone && std::none_of(m_sent.begin(), m_sent.end(), gone))
         return;
-    // A drive's last answer is no longer true of it once the link is down: its panel says nothing is known.
-    if (m_statusShown)
+    // A drive's last answer is no longer true of it once the link went: its panel says nothing is known.
+    if (statusGone)
     {
         m_statusShown = false;
         for (const auto& [id, panel] : m_statusPanels)
             panel->setUnknown(id);
     }
-    m_watch.Stop();
-    // What was queued went with the link: no answer and no time-out will come for any of it.
     const wxString why =
         m_subscription && !m_controller->isWorking()
             ? wxString("went unanswered: drive %d did not answer before the link was switched off")
             : wxString(
                   "went unanswered: drive %d did not answer before the link to the Modbus device was lost");
-    while (!m_sent.empty())
-        endUnanswered(why);
+    for (size_t at = 0; at < m_sent.size();)
+        if (gone(m_sent[at]))
+            endUnanswered(why, at);
+        else
+            ++at;
+    if (m_sent.empty() && !m_statusShown)
+        m_watch.Stop();
 }
 
 void ModbusPlcDialog::sendRunCmd(int id)
@@ -389,23 +400,40 @@ void ModbusPlcDialog::onFrequencySlider(wxScrollEvent&)
     sendFrequencyCmd(id, m_slider->GetValue());
 }
 
+bool ModbusPlcDialog::findOwn(const GeneralEvent& event, size_t& at) const
+{
+    if (event.GetId() == 0)
+        return false;
+    for (at = 0; at < m_sent.size(); ++at)
+        if (m_sent[at].request == event.GetId())
+            return true;
+    return false;
+}
+
 void ModbusPlcDialog::onGeneralEvent(GeneralEvent& event)
 {
     const wxString name = event.GetString();
+    size_t at = 0;
+    if ((name != "MODBUS_RESPONSE" && name != "MODBUS_TIMEOUT" && name != "MODBUS_CHECKSUM_ERROR" &&
+         name != "MODBUS_INVALID_RESPONSE") ||
+        !findOwn(event, at))
+    {
+        event.Skip();
+        return;
+    }
     if (name == "MODBUS_RESPONSE")
     {
         std::unique_ptr<ModbusResponse> response(static_cast<ModbusResponse*>(event.GetClientData()));
         event.SetClientData(nullptr);
-        auto* refused = dynamic_cast<ModbusException*>(response.get());
-        if (refused && !m_sent.empty())
+        if (auto* refused = dynamic_cast<ModbusException*>(response.get()))
         {
             endUnanswered("was refused by drive %d: " +
-                          ModbusException::getExceptionCodeAsString(refused->m_exceptionCode) +
-                          wxString::Format(" (exception code %u)", refused->m_exceptionCode));
+                              ModbusException::getExceptionCodeAsString(refused->m_exceptionCode) +
+                              wxString::Format(" (exception code %u)", refused->m_exceptionCode),
+                          at);
             return;
         }
-        if (!m_sent.empty())
-            m_sent.pop_front();
+        m_sent.erase(m_sent.begin() + static_cast<std::ptrdiff_t>(at));
         if (m_sent.empty() && !m_statusShown)
             m_watch.Stop();
         // A drive answered: a slider's next lost command is told again.
@@ -417,24 +445,17 @@ void ModbusPlcDialog::onGeneralEvent(GeneralEvent& event)
     }
     else if (name == "MODBUS_TIMEOUT")
     {
-        Logger::log(LOG_MESSAGE, "TIMEOUT");
         // A drive that answers nothing is not known to be as it last answered.
-        if (!m_sent.empty())
-            if (ModbusPlcStatusPanel* panel = panelOf(m_sent.front().id))
-                panel->setUnknown(m_sent.front().id);
-        endUnanswered("went unanswered: drive %d did not answer within the link's time-out");
-    }
-    else if (name == "MODBUS_CHECKSUM_ERROR" || name == "MODBUS_INVALID_RESPONSE")
-    {
-        Logger::log(LOG_MESSAGE, name == "MODBUS_CHECKSUM_ERROR" ? "CHECKSUM" : "INVALID RESPONSE");
-        endUnanswered(name == "MODBUS_CHECKSUM_ERROR"
-                          ? "was not confirmed: drive %d answered with a wrong checksum"
-                          : "was not confirmed: drive %d answered with a frame that is no Modbus answer");
+        if (ModbusPlcStatusPanel* panel = panelOf(m_sent[at].id))
+            panel->setUnknown(m_sent[at].id);
+        endUnanswered("went unanswered: drive %d did not answer within the link's time-out", at);
     }
     else
     {
-        event.Skip();
-        return;
+        endUnanswered(name == "MODBUS_CHECKSUM_ERROR"
+                          ? "was not confirmed: drive %d answered with a wrong checksum"
+                          : "was not confirmed: drive %d answered with a frame that is no Modbus answer",
+                      at);
     }
     enableButtons();
 }
@@ -451,6 +472,7 @@ void ModbusPlcDialog::handleReadHoldinRegistersReponse(ModbusResponse* response)
     {
         panel->setPlcStatus(status);
         m_statusShown = true;
+        m_statusRun = m_subscription ? m_controller->modbusRun() : 0;
         watch();
     }
 }

@@ -94,9 +94,12 @@ private:
     void send(ModbusRequestPtr request, int id, const wxString& button);
     /// One box and one line of the log tab; a slider's are told once until a drive answers again.
     void tell(const wxString& button, const wxString& caption, const wxString& text);
-    /// The oldest command on its way ended as `how` says ("%d" stands for its drive): told, and the
-    /// controls take clicks.
-    void endUnanswered(const wxString& how);
+    /// The command on its way at `at` of those sent (the oldest by default) ended as `how` says ("%d" stands
+    /// for its drive): told, and the controls take clicks.
+    void endUnanswered(const wxString& how, size_t at = 0);
+    /// Where the command the report `event` names stands among those sent; false when it is none of this
+    /// window's.
+    bool findOwn(const GeneralEvent& event, size_t& at) const;
     /// While commands are on their way or a panel shows a drive's answer: a link switched off or lost
     /// ends the commands, told, and the panels show the drives as not known.
     void onWatch(wxTimerEvent& event);
@@ -104,6 +107,8 @@ private:
     void watch();
     void onPlcCommandbutton(wxCommandEvent& event);
     void onFrequencySlider(wxScrollEvent& event);
+    /// Takes the link's report of one of this window's own commands; any other (the link's own polls', the
+    /// console's) goes on to the link's other listeners untouched.
     void onGeneralEvent(GeneralEvent& event);
     void handleReadHoldinRegistersReponse(ModbusResponse* response);
     void handleWriteSingleRegistersReponse(ModbusResponse* response);
@@ -117,17 +122,22 @@ private:
     wxComboBox* m_idCombo = nullptr;
     wxButton* m_buttons[5] = {};
     wxSlider* m_slider = nullptr;
-    /// A command on its way to a drive: what it was given with, and which drive.
+    /// A command on its way to a drive: what it was given with, which drive, its request's requestId(),
+    /// which the link's report of it carries, and the device link's Modbus run it was handed to.
     struct Sent
     {
         wxString button;
         int id = 0;
+        int request = 0;
+        unsigned run = 0;
     };
-    /// In the order sent; the link answers them in that order, one at a time.
+    /// In the order sent.
     std::deque<Sent> m_sent;
     wxTimer m_watch;
     /// A slider's refusal or lost answer was told, and no drive has answered since.
     bool m_frequencyTold = false;
     /// A panel shows what a drive answered over the link as it runs now.
     bool m_statusShown = false;
+    /// The device link's Modbus run whose answer a panel shows.
+    unsigned m_statusRun = 0;
 };

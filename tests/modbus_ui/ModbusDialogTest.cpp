@@ -155,13 +155,18 @@ TEST_F(ModbusConsole, ExceptionsSilenceAndBadChecksumsEachGiveTheirLine)
     drive.setFault(SimModbusDrive::EXCEPTION);
     EXPECT_EQ(sendAndRead(), "0x83 - 02 ILLEGAL_DATA_ADDRESS");
     drive.setFault(SimModbusDrive::BAD_LRC);
-    EXPECT_EQ(sendAndRead(), "CHECKSUM ERROR");
+    EXPECT_EQ(sendAndRead(),
+              "Dev > ModbusDialog > Send got no answer to show: device 1 answered with a wrong checksum.");
     drive.setFault(SimModbusDrive::NOT_HEX);
-    EXPECT_EQ(sendAndRead(), "INVALID RESPONSE");
+    EXPECT_EQ(sendAndRead(),
+              "Dev > ModbusDialog > Send got no answer to show: device 1 answered with a frame "
+              "that is no Modbus answer.");
     drive.setFault(SimModbusDrive::SILENT);
     dialog->m_tryCountText->ChangeValue("2");
     const int before = drive.requests();
-    EXPECT_EQ(sendAndRead(), "TIMEOUT");
+    EXPECT_EQ(
+        sendAndRead(),
+        "Dev > ModbusDialog > Send went unanswered: device 1 did not answer within the link's time-out.");
     EXPECT_EQ(drive.requests() - before, 2) << "the new try count restarted the link";
 }
 
@@ -276,9 +281,14 @@ TEST_P(ModbusConsoleOverTheDeviceLinkWhenTheLinkGoes, ASendOnItsWayIsToldOnce)
     console->Show();
     // The drive answers far past the link's time-out: nothing but the link's going ends the request.
     link.drive.setFault(SimModbusDrive::LATE, 60000);
+    const int requests = link.drive.requests();
     wxCommandEvent send(wxEVT_BUTTON, ModbusDialog::ID_SEND);
     console->m_sendButton->GetEventHandler()->ProcessEvent(send);
     EXPECT_EQ(console->logText()->GetValue(), "") << "the Send was refused";
+    // The link goes while the drive holds an answer (the link's poll before the Send): the going does not
+    // wait for it.
+    ASSERT_TRUE(runEventLoopUntil([&] { return link.drive.requests() > requests; }, 30000))
+        << "the drive got no request";
     if (row.how == LinkGoes::SwitchedOff)
         link.controller->stop(0);
     else

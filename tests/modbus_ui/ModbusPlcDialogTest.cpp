@@ -46,18 +46,11 @@ void click(wxWindow* dialog, int id)
     button->GetEventHandler()->ProcessEvent(event);
 }
 
-void report(QuorDeviceController& controller, const char* name, ModbusResponse* response = nullptr)
+void report(QuorDeviceController& controller, const char* name)
 {
     GeneralEvent event(0);
     event.SetString(name);
-    event.SetClientData(response);
     controller.ProcessEvent(event);
-}
-
-ModbusResponse* statusBlock(uint8_t slave, uint16_t frequencyCommand)
-{
-    return new ReadHoldingRegistersResponse(
-        slave, 0x2100, std::vector<uint16_t>{0, 0x0003, frequencyCommand, 4512, 3, 0, 230, 0, 0, 0, 0});
 }
 
 bool buttonsEnabled(wxWindow* dialog)
@@ -307,14 +300,29 @@ TEST(ModbusPlcDialog, OnePanelPerListedDriveAndTheIdListStartsWithNoChoice)
     empty->Destroy();
 }
 
+// Drive 2's status read over the link, as its registers change: the panel of drive 2 shows it, drive 1's
+// stays as it was, and a read of drive 9 (no panel, no drive on the line) changes no panel.
 TEST(ModbusPlcDialog, StatusAnswersUpdateThePanelOfTheirDriveOnly)
 {
     DriveSettings settings("1,2,2");
-    QuorDeviceController controller{CommunicationConfig()};
-    auto* dialog = new ModbusPlcDialog(nullptr, &controller);
+    ModbusDeviceLink link(2);
+    link.drive.setRegister(0x2101, 0x0003); // running
+    link.drive.setRegister(0x2102, 6000);
+    link.drive.setRegister(0x2103, 4512);
+    link.drive.setRegister(0x2104, 3);
+    link.drive.setRegister(0x2106, 230);
+    ASSERT_TRUE(link.connect()) << "the drive never answered a poll";
+    ToldBoxes told;
+    ErrorPresenter::Scoped presenter(told);
+    auto* dialog = new ModbusPlcDialog(nullptr, link.controller.get());
     EXPECT_EQ(dialog->panelCount(), 3u) << "an id listed twice gets two panels";
-    report(controller, "MODBUS_RESPONSE", statusBlock(2, 6000));
+    dialog->idList()->SetSelection(2);
     ModbusPlcStatusPanel* two = dialog->panelOf(2);
+    const auto readStatus = [&] {
+        click(dialog, ModbusPlcDialog::ID_STATUS);
+        return runEventLoopUntil([&] { return buttonsEnabled(dialog); }, 30000);
+    };
+    ASSERT_TRUE(readStatus()) << "the status read never ended";
     EXPECT_EQ(two->value(0)->GetLabel(), "ONLINE");
     EXPECT_EQ(two->value(0)->GetForegroundColour(), wxColour(0, 255, 0));
     EXPECT_EQ(two->value(1)->GetLabel(), "RUN");
@@ -323,11 +331,20 @@ TEST(ModbusPlcDialog, StatusAnswersUpdateThePanelOfTheirDriveOnly)
     EXPECT_EQ(two->value(6)->GetLabel(), "230.00 V");
     EXPECT_EQ(dialog->panelOf(1)->value(0)->GetLabel(), "OFFLINE");
 
-    report(controller, "MODBUS_RESPONSE", statusBlock(2, 6100));
+    link.drive.setRegister(0x2102, 6100);
+    ASSERT_TRUE(readStatus()) << "the status read never ended";
     EXPECT_EQ(two->value(3)->GetLabel(), "---") << "a command above 60 Hz is shown as unknown";
-    report(controller, "MODBUS_RESPONSE", statusBlock(9, 6000));
+    EXPECT_EQ(two->value(0)->GetLabel(), "ONLINE");
+
+    dialog->sendStatusCmd(9);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !told.boxes.empty(); }, 30000))
+        << "drive 9's read never ended";
+    EXPECT_EQ(told.boxes,
+              std::vector<wxString>{"Dev > ModbusPlcDialog > Read Status went unanswered: drive 9 "
+                                    "did not answer within the link's time-out."});
     EXPECT_EQ(dialog->panelOf(1)->value(0)->GetLabel(), "OFFLINE") << "no panel of drive 9";
-    dialog->Destroy();
+    EXPECT_EQ(two->value(0)->GetLabel(), "ONLINE");
+    delete dialog;
 }
 
 TEST(ModbusPlcDialog, ACommandNoLinkTakesLeavesTheControlsEnabled)
@@ -342,7 +359,7 @@ TEST(ModbusPlcDialog, ACommandNoLinkTakesLeavesTheControlsEnabled)
     EXPECT_TRUE(buttonsEnabled(dialog)) << "no answer would ever enable them again";
     dialog->disableButtons();
     report(controller, "MODBUS_TIMEOUT");
-    EXPECT_TRUE(buttonsEnabled(dialog)) << "any report enables them";
+    EXPECT_FALSE(buttonsEnabled(dialog)) << "a report naming none of the window's commands is another's";
     dialog->Destroy();
 }
 
@@ -372,7 +389,7 @@ TEST(ModbusPlcDialog, RunGoesThroughTheControllerToTheDriveAndItsStatusComesBack
     delete dialog;
 }
 
-// The drive's cable pulled: once the link no longer runs the drive's client (it looks for the device again),
+// The drive's cable pulled: once the link looks for the device again (its port missing, nothing answering),
 // a Stop pressed is told once in the window's box, and nothing waits for an answer that cannot come.
 TEST(ModbusPlcDialog, AStopPressedWhileTheLinkLooksForThePulledDriveIsToldOnce)
 {
@@ -386,8 +403,8 @@ TEST(ModbusPlcDialog, AStopPressedWhileTheLinkLooksForThePulledDriveIsToldOnce)
     // The drive's thread ends before its side of the line closes: it writes to that descriptor.
     link.drive.stop();
     link.pty.closeMaster();
-    ASSERT_TRUE(runEventLoopUntil([&] { return !link.clientRuns(); }, 60000))
-        << "the link still runs the drive's client";
+    ASSERT_TRUE(runEventLoopUntil([&] { return !link.controller->carriesModbusRequests(); }, 60000))
+        << "the link still carries requests to the pulled drive";
     click(dialog, ModbusPlcDialog::ID_STOP);
     EXPECT_EQ(told.boxes,
               std::vector<wxString>{"Dev > ModbusPlcDialog > Stop was not sent: the link to the Modbus "

@@ -30,7 +30,11 @@ SimModbusDrive::~SimModbusDrive()
 
 void SimModbusDrive::stop()
 {
-    m_stop = true;
+    {
+        std::lock_guard<std::mutex> guard(m_stopLock);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -171,7 +175,12 @@ void SimModbusDrive::handle(const std::string& hex)
     if (m_fault == STRAY_FIRST)
         send(frame({static_cast<uint8_t>(m_address + 1), 0x03, 0x02, 0x12, 0x34}));
     if (m_fault == LATE)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_lateMs.load()));
+    {
+        std::unique_lock<std::mutex> held(m_stopLock);
+        if (m_stopped.wait_for(held, std::chrono::milliseconds(m_lateMs.load()),
+                               [this] { return m_stop.load(); }))
+            return;
+    }
     std::string text = frame(answer, m_fault == LOWER_CASE, m_fault == BAD_LRC);
     if (m_fault == NOT_HEX)
         text[3] = 'G';

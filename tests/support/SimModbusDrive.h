@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -28,7 +29,7 @@ public:
         LOWER_CASE,
         /// Sends an unrelated frame (another slave's answer) before each answer.
         STRAY_FIRST,
-        /// Holds the answer `lateMs` and sends it only then.
+        /// Holds the answer `lateMs` and sends it only then (none when stopped meanwhile).
         LATE,
         /// Answers with a frame one of whose digits is no hexadecimal digit (noise inside the frame).
         NOT_HEX
@@ -77,6 +78,9 @@ private:
     std::atomic<int> m_lateMs{0};
     std::atomic<int> m_requests{0};
     std::atomic<bool> m_stop{false};
+    /// Wakes a held answer when the drive is stopped: a pull does not wait for it.
+    std::mutex m_stopLock;
+    std::condition_variable m_stopped;
     mutable std::mutex m_lock;
     std::map<uint16_t, uint16_t> m_registers;
     std::vector<Write> m_writes;
