@@ -134,6 +134,8 @@ quor_label(wait "^Kinds/CommandForItsEcu\\."
            "a command of each kind given as the simulated ECU's cable is pulled and plugged with another unit")
 quor_label(wait "^NestedLoopInAScope\\."
            "a command's scope open around a nested loop as the simulated ECU's cable brings another unit")
+quor_label(wait "^Cuts/CardCut\\."
+           "the SD card's reads cut by a pull of the simulated ECU's cable, waiting for the link's time-outs and the unit that comes back (about a tenth of a processor while they run)")
 quor_label(wait "^Cuts/CutOperation\\."
            "the started program over a pty: an operation over the link cut part-way, whatever comes back")
 quor_label(wait "^Boxes/BoxOpenAsAUnitComes\\."
