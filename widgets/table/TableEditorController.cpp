@@ -190,6 +190,7 @@ void TableEditorController::Init(const wxString& name)
     // of its own: a lambda table of 1.000 and 0.850 read "1" and "1" under the default of none.
     grid->SetValuePrecision(desc->numberWidth,
                             desc->numberPrecision > 0 ? desc->numberPrecision : std::max(0, zs->m_digits));
+    grid->SetCellStep(CellRules::stepOf(*zs));
     grid->SetSmallStepValue(desc->smallCellStep);
     grid->SetLargeStepValue(desc->largeCellStep);
 
