@@ -11,7 +11,7 @@ namespace {
 /// Equal but for the last bits a product or a parse leaves (1.176 against 0.392 * 3).
 bool sameValue(double a, double b)
 {
-    return a == b || std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+    return a == b || std::fabs(a - b) <= 1e-12 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 } // namespace
 
