@@ -251,7 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mgr.setDeviceModel(&device);
         mgr.setInput(&io);
         mgr.setLinkState(true, true);
-        if (pass == 0 && array && linearInteger(symbol))
+        // A grid shows no table of a shape with no rows or no columns.
+        if (pass == 0 && array && linearInteger(symbol) && symbol.m_shape[0] >= 1 && symbol.m_shape[1] >= 1)
         {
             everyTool(mgr, symbol, rows, cols);
             for (int offset = 0; offset < STDataModelSerial::PAGE_SIZE; ++offset)

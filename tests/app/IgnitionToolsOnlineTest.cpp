@@ -1,7 +1,7 @@
 // The started program online on the simulated ECU of firmware 1.2.23, whose ignition table is a field of
-// quarter degrees shown in whole degrees: 10.25 typed into a cell of Tables > Ignition Table, then Shift+Right,
-// Multiply x2 and Increase on the cell it reached. Each byte the ECU takes is the one computed here from the
-// ECU's own byte, never from the whole degree the cell shows.
+// quarter degrees shown in whole degrees: 10.25 typed into a cell of Tables > Ignition Table, then
+// Shift+Right, Multiply x2 and Increase on the cell it reached. Each byte the ECU takes is the one computed
+// here from the ECU's own byte, never from the whole degree the cell shows.
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "tests/app/CellTyping.h"
 #include "tests/app/OnlineStart.h"

@@ -133,9 +133,8 @@ protected:
         services.stData = &mgr;
         services.rtData = &rt;
         services.config = &desc;
-        editor = dynamic_cast<TableEditor*>(
-            UserConfigGaugeFactory::Creators().at(TableEditor::GaugeTypeId)(frame, wxNewId(), record, services,
-                                                                             nullptr));
+        editor = dynamic_cast<TableEditor*>(UserConfigGaugeFactory::Creators().at(TableEditor::GaugeTypeId)(
+            frame, wxNewId(), record, services, nullptr));
         ASSERT_NE(editor, nullptr);
         frame->Show();
         deliverPendingEvents();
@@ -216,13 +215,17 @@ const Tool Tools[] = {
          t.cursorTo(0, 0);
          t.key("QUOR_TABLE_EDITOR_KEY_INC_SMALL");
      },
-     [](const ToolBytes& t, std::vector<unsigned char>& e) { e[byteOf(0, 0)] = t.stepped(at(t.held, 0, 0), 1); }},
+     [](const ToolBytes& t, std::vector<unsigned char>& e) {
+         e[byteOf(0, 0)] = t.stepped(at(t.held, 0, 0), 1);
+     }},
     {"IncreaseByLargeStep",
      [](ToolBytes& t) {
          t.cursorTo(3, 3);
          t.key("QUOR_TABLE_EDITOR_KEY_INC_LARGE");
      },
-     [](const ToolBytes& t, std::vector<unsigned char>& e) { e[byteOf(3, 3)] = t.stepped(at(t.held, 3, 3), 5); }},
+     [](const ToolBytes& t, std::vector<unsigned char>& e) {
+         e[byteOf(3, 3)] = t.stepped(at(t.held, 3, 3), 5);
+     }},
     {"DecreaseBySmallStep",
      [](ToolBytes& t) {
          t.cursorTo(2, 2);
@@ -303,11 +306,10 @@ TEST_P(ToolBytes, TheECUTakesTheByteComputedFromItsOwn)
     EXPECT_EQ(toolbytes::differences(expected, ecu.pageFlash(0)), "") << tool.name << ", flash";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryToolAndTableField, ToolBytes,
-    ::testing::Combine(::testing::ValuesIn(toolbytes::toolFields()),
-                       ::testing::Range(0, int(std::size(toolbytes::Tools)))),
-    [](const ::testing::TestParamInfo<std::tuple<tablefields::HeldField, int>>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               toolbytes::Tools[std::get<1>(info.param)].name;
-    });
+INSTANTIATE_TEST_SUITE_P(EveryToolAndTableField, ToolBytes,
+                         ::testing::Combine(::testing::ValuesIn(toolbytes::toolFields()),
+                                            ::testing::Range(0, int(std::size(toolbytes::Tools)))),
+                         [](const ::testing::TestParamInfo<std::tuple<tablefields::HeldField, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    toolbytes::Tools[std::get<1>(info.param)].name;
+                         });
