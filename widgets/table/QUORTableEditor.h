@@ -383,6 +383,8 @@ private:
     {
         wxString text;
         wxSize extent;
+        /// The text does not show the value whole.
+        bool cut = false;
         std::vector<std::pair<wxUint32, wxBitmap>> drawn;
     };
     /// An axis label's text in the label font, with the size of its block as a label lays it out.

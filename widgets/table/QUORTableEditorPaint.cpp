@@ -492,7 +492,7 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
     }
     // A value the digits cannot show (10.25 in whole degrees) gets a corner mark: the cell and its
     // neighbour may read alike and hold different values.
-    if (IsCellCut(row, col))
+    if (text.cut)
     {
         const int side = std::max(3, rect.height / 4);
         const wxPoint corner[] = {wxPoint(rect.GetRight() - side, rect.y + 1),
@@ -537,6 +537,7 @@ QUORTableEditor::CellText& QUORTableEditor::CellTextFor(wxDC& dc, double value)
     CellText text;
     text.text = wxString::Format(mask, value);
     text.extent = dc.GetTextExtent(text.text);
+    text.cut = !CellRules::shows(value, m_valueDecimals);
     return m_cellTexts.emplace(key, std::move(text)).first->second;
 }
 
