@@ -1,7 +1,5 @@
 #include "data/HeldElements.h"
 
-#include <wx/string.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -23,15 +21,6 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 } // namespace
-
-double HeldElements::shownAs(double value, int width, int decimals)
-{
-    double kept = 0.0;
-    const wxString mask = wxString::Format("%%%d.%df", width, decimals);
-    if (!wxString::Format(mask, value).ToCDouble(&kept))
-        return 0.0;
-    return kept;
-}
 
 void HeldElements::reset(size_t count)
 {

@@ -12,10 +12,6 @@
 class HeldElements
 {
 public:
-    /// The number a grid keeps of `value` shown `width` wide with `decimals` digits: what its text reads back
-    /// as (0 for a text that reads as no number).
-    static double shownAs(double value, int width, int decimals);
-
     /// Forgets every element; `count` follow, each held before it is asked about.
     void reset(size_t count);
     size_t size() const { return m_shown.size(); }

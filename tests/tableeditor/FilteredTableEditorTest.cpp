@@ -245,8 +245,8 @@ TEST_F(FilteredTableEditorTest, HideItemsOfTheViewsMenuStoreTheSettingAndRelayou
 
 } // namespace
 
-// A block edit, a paste or an interpolation in the view folds back only the cells the view shows otherwise
-// than it was given: the others keep the numbers the view shows to its digits only (14.25 shown as 14).
+// A block edit, a paste or an interpolation in the view folds back only the cells the view holds otherwise
+// than it was given: the others keep their numbers, which the view holds whole (14.25 shown as 14).
 class FilteredUntouched : public FilteredTableEditorTest, public ::testing::WithParamInterface<int>
 {
 };
@@ -258,7 +258,8 @@ TEST_P(FilteredUntouched, CellsTheViewShowsAsGivenKeepTheirNumbers)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             grid->SetCellValue(r, c, 14.25 + r * 3 + c * 0.75);
-    ASSERT_EQ(view->GetCellValue(0, 0), 14);
+    ASSERT_EQ(view->GetCellValue(0, 0), 14.25);
+    EXPECT_TRUE(dynamic_cast<QUORTableEditor*>(view)->IsCellCut(0, 0));
     const int modelRow = grid->GetModelRow(1);
     view->SetCellValue(1, 1, 40);
     fromView(GetParam(), 1, 1, 40);

@@ -36,7 +36,8 @@ TEST(GridModel, LabelsAreStoredAsRoundedIntegers)
     EXPECT_EQ(rows->get(0, 0), 1000001.0);
 }
 
-TEST(GridModel, ValuesAreCutToThePrecisionAndKeptWithinTheLimits)
+// The fixture's field keeps tenths: a value is kept at that step, whatever digits the grid shows.
+TEST(GridModel, ValuesAreKeptAtTheFieldsStepAndWithinTheLimits)
 {
     struct Case
     {
@@ -47,7 +48,7 @@ TEST(GridModel, ValuesAreCutToThePrecisionAndKeptWithinTheLimits)
     } cases[] = {
         {3, 1, 0, 200, 200.0, true, 200.0},   {3, 1, 0, 200, 200.01, false, 7.0},
         {3, 1, 0, 200, 12.34, true, 12.3},    {3, 1, 0, 200, -0.01, false, 7.0},
-        {5, 2, 0, 200, 12.345, true, 12.35},  {3, 0, 0, 200, 12.5, true, 12.0},
+        {5, 2, 0, 200, 12.345, true, 12.3},   {3, 0, 0, 200, 12.5, true, 12.5},
         {3, 1, -40, 40, -12.36, true, -12.4}, {3, 1, 0, 200, 0.1, true, 0.1},
     };
     for (const Case& c : cases)
@@ -77,17 +78,23 @@ TEST(GridModel, RefusedSettingsChangeNothing)
     EXPECT_EQ(f.grid->GetCellValue(2, 0), 0.0);
 }
 
-TEST(GridModel, ModifiedFollowsThePrintedValue)
+// 1.23 over 1.20 is a change though one decimal shows both as 1.2; the cell is then marked as cut.
+TEST(GridModel, ModifiedFollowsTheValueNotItsDigits)
 {
     GridFixture f(2, 2);
+    f.grid->SetCellStep(gridtest::fieldStep(0.01));
     f.grid->SetValuePrecision(5, 2);
     f.grid->SetCellValue(0, 0, 1.20);
     f.grid->AcceptAllModifiedCells();
     f.grid->SetCellValue(0, 0, 1.23);
     EXPECT_TRUE(f.grid->WasCellModified(0, 0));
     EXPECT_TRUE(f.grid->AreCellsModified());
+    EXPECT_FALSE(f.grid->IsCellCut(0, 0));
     f.grid->SetValuePrecision(3, 1);
-    EXPECT_FALSE(f.grid->WasCellModified(0, 0));
+    EXPECT_TRUE(f.grid->WasCellModified(0, 0));
+    EXPECT_TRUE(f.grid->AreCellsModified());
+    EXPECT_TRUE(f.grid->IsCellCut(0, 0));
+    f.grid->SetCellValue(0, 0, 1.20);
     EXPECT_FALSE(f.grid->AreCellsModified());
 
     f.grid->SetCellValue(1, 1, 50);

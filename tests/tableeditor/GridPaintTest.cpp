@@ -417,3 +417,27 @@ TEST(GridPaint, AKeyPaintsWhatItChangedBeforeItsHandlerReturns)
         EXPECT_EQ(differing, 0) << key.name;
     }
 }
+
+// A value its digits cannot show (10.25 and 10.75 in whole degrees, both read "10" and "11") carries a mark
+// in its cell's top right corner, in the text's colour; one they show whole (10) does not.
+TEST(GridPaint, ACellItsDigitsCannotShowCarriesACornerMark)
+{
+    GridFixture f(2, 3, wxSize(480, 200), true);
+    f.grid->SetCellStep(gridtest::fieldStep(0.25));
+    f.grid->SetValuePrecision(6, 0);
+    const double values[] = {10.25, 10.0, 10.75};
+    for (int c = 0; c < 3; ++c)
+        f.grid->SetCellValue(1, c, values[c]);
+    f.grid->AcceptAllModifiedCells();
+    const wxImage image = f.paintedImage();
+    ASSERT_TRUE(image.IsOk());
+    for (int c = 0; c < 3; ++c)
+    {
+        const wxRect cell = f.grid->GetCellRectPix(1, c);
+        const int side = std::max(3, cell.height / 4);
+        const wxRect corner(cell.GetRight() - side, cell.y + 1, side, side);
+        const bool cut = values[c] != std::round(values[c]);
+        EXPECT_EQ(countColour(image, corner, f.grid->GetCellTextColor()) > 2, cut) << values[c];
+        EXPECT_EQ(f.grid->IsCellCut(1, c), cut) << values[c];
+    }
+}

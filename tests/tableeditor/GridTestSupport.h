@@ -3,6 +3,8 @@
 #pragma once
 
 #include "common/EditorEvents.h"
+#include "data/CellRules.h"
+#include "data/symbols/Symbol.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WaitBounds.h"
 #include "widgets/table/QUORTableEditor.h"
@@ -52,14 +54,25 @@ public:
     std::vector<Posted> events;
 };
 
+/// The step of a signed 16-bit field of `scale` (and `translate`), as a description gives it.
+inline CellRules::Step fieldStep(double scale, double translate = 0.0)
+{
+    Symbol field;
+    field.setType(true, 2, false);
+    field.setFormat(scale, translate, -3276.8 * scale, 3276.7 * scale, 1);
+    return CellRules::stepOf(field);
+}
+
 struct GridFixture
 {
+    /// The grid's cells are of a field of tenths, the digit the grid shows by default.
     explicit GridFixture(int rows = 4, int cols = 4, wxSize size = wxSize(500, 300), bool show = false)
     {
         frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(0, 0), size + wxSize(0, 0));
         parent = new RecordingParent(frame);
         parent->SetSize(size);
         grid = new QUORTableEditor(parent, parent, wxID_ANY, wxPoint(0, 0), size, 0);
+        grid->SetCellStep(fieldStep(0.1));
         grid->CreateCells(rows, cols);
         grid->SetSize(size);
         grid->UpdateSize();

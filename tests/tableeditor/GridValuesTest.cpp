@@ -25,7 +25,9 @@ void menu(GridFixture& f, int id)
 
 } // namespace
 
-TEST(GridValues, StepsStopAtTheLimitsAndKeepThePrecision)
+// Steps from the value the cell holds, to the field's step (the fixture's tenths): a step smaller than
+// half of it changes nothing.
+TEST(GridValues, StepsStopAtTheLimitsAndKeepTheFieldsStep)
 {
     struct Case
     {
@@ -36,7 +38,8 @@ TEST(GridValues, StepsStopAtTheLimitsAndKeepThePrecision)
     } cases[] = {
         {200.0, 0.1, 1, 200.0, {}},
         {199.95, 0.1, 2, 200.0, {TableEditorEvent::CELL_CHANGED}},
-        {10.0, 0.04, 1, 10.0, {TableEditorEvent::CELL_CHANGED}},
+        {10.0, 0.04, 1, 10.0, {}},
+        {10.0, 0.06, 0, 10.1, {TableEditorEvent::CELL_CHANGED}},
         {0.05, -0.1, 2, 0.0, {TableEditorEvent::CELL_CHANGED}},
         {0.0, -0.1, 1, 0.0, {}},
     };
@@ -53,26 +56,32 @@ TEST(GridValues, StepsStopAtTheLimitsAndKeepThePrecision)
     }
 }
 
-TEST(GridValues, ACellKeepsItsValueAsItsPrecisionShowsIt)
+TEST(GridValues, ACellKeepsItsValueAtTheFieldsStepWhateverDigitsItShows)
 {
     GridFixture f(2, 2);
     f.grid->SetCellsMinValue(-100);
     f.grid->SetCellsMaxValue(100);
-    // The same values again after a change of precision are kept in the new one, and the sign of a
-    // zero that prints as "-0.0" stays.
+    // The digits shown change nothing of what a cell keeps; the field's step does, and the sign of a
+    // zero stays. A grid given no step keeps each value whole.
     const struct
     {
+        double scale;
         int decimals;
         double value, kept;
-    } steps[] = {{1, 1.26, 1.3}, {1, 1.26, 1.3},    {2, 1.26, 1.26}, {0, 1.26, 1.0}, {1, -0.04, -0.0},
-                 {1, 0.04, 0.0}, {2, -0.04, -0.04}, {1, -0.0, -0.0}, {1, 0.0, 0.0}};
+    } steps[] = {{0.01, 1, 1.26, 1.26},           {0.01, 0, 1.26, 1.26},
+                 {0.01, 2, 1.264, 1.26},          {0.25, 0, 10.3, 10.25},
+                 {0.25, 2, 10.75, 10.75},         {0.1, 1, 1.26, 1.3},
+                 {0.01, 1, -0.04, -0.04},         {0.1, 0, 0.04, 0.0},
+                 {0.01, 1, -1.5, -1.5},           {0.0, 0, 1.264, 1.264},
+                 {0.0, 1, 0.00390625, 0.00390625}};
     for (const auto& s : steps)
     {
+        f.grid->SetCellStep(s.scale > 0 ? gridtest::fieldStep(s.scale) : CellRules::Step());
         f.grid->SetValuePrecision(6, s.decimals);
         ASSERT_TRUE(f.grid->SetCellValue(0, 1, s.value));
         const double kept = f.grid->GetCellValue(0, 1);
-        EXPECT_EQ(kept, s.kept) << s.value << " with " << s.decimals << " decimals";
-        EXPECT_EQ(std::signbit(kept), std::signbit(s.kept)) << s.value << " with " << s.decimals;
+        EXPECT_DOUBLE_EQ(kept, s.kept) << s.value << " at a step of " << s.scale;
+        EXPECT_EQ(f.grid->IsCellCut(0, 1), !CellRules::shows(s.kept, s.decimals)) << s.value;
     }
 }
 

@@ -111,7 +111,11 @@ bool FilteredTableEditor::SetCellValue(int row, int col, double value)
     const int viewRow = GetViewRow(row);
     if (viewRow < 0 || GetViewCol(col) < 0)
         return false;
-    return showInView(row, viewRow, col, value);
+    const bool taken = showInView(row, viewRow, col, value);
+    // The view keeps the value at the field's step; this editor holds what the view holds.
+    if (taken)
+        m_cells.set(row, col, m_view->GetCellValue(viewRow, col));
+    return taken;
 }
 
 bool FilteredTableEditor::SetColLabelValue(int col, double value)
@@ -160,7 +164,7 @@ void FilteredTableEditor::LoadFromQuorMatrix(QuorMatrix<double> const& matrix)
 {
     for (unsigned i = 0; i < matrix.getRowCount(); ++i)
         for (unsigned j = 0; j < matrix.getColCount(); ++j)
-            SetCellValue(int(i), int(j), static_cast<float>(matrix.get(i, j)));
+            SetCellValue(int(i), int(j), matrix.get(i, j));
 }
 
 void FilteredTableEditor::LoadRowHeaderFromQuorMatrix(QuorMatrix<double> const& matrix)
@@ -384,8 +388,7 @@ void FilteredTableEditor::UpdateModelCellsFromViewer(bool everyCell)
             continue;
         for (int j = 0; j < m_view->GetNumberCols() && j < m_numberCols; ++j)
         {
-            // The view keeps a cell to the digits it shows: a cell it still shows as it was given keeps
-            // the value this editor holds (the ECU's 14.25 shown as 14 stays 14.25).
+            // A cell the view still holds as it was given keeps the value this editor holds.
             const double shown = m_view->GetCellValue(i, j);
             const bool known = !m_viewShown.isOutOfBounds(row, j);
             if (!everyCell && known && m_viewShown.get(row, j) == shown)

@@ -20,6 +20,7 @@ public:
         return m_view->SetValuePrecision(width, precision);
     }
     bool SetSmallStepValue(double step) override { return m_view->SetSmallStepValue(step); }
+    void SetCellStep(CellRules::Step step) override { m_view->SetCellStep(std::move(step)); }
     bool SetLargeStepValue(double step) override { return m_view->SetLargeStepValue(step); }
     void SetCellsMinValue(double value) override { m_view->SetCellsMinValue(value); }
     double GetCellsMinValue() const override { return m_view->GetCellsMinValue(); }

@@ -128,8 +128,7 @@ void QUORTableEditor::SetDefaults()
 {
     m_valueWidth = 3;
     m_valueDecimals = 1;
-    m_cellsMinValue = 0.0;
-    m_cellsMaxValue = 200.0;
+    m_rules.setLimits(0.0, 200.0);
     m_smallStepValue = m_largeStepValue = double(0.1f);
     m_cellFont = wxFont(m_cellFontSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
     m_labelFont = wxFont(m_labelFontSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);

@@ -57,10 +57,13 @@ public:
     bool SetValuePrecision(int width, int decimals) override;
     bool SetSmallStepValue(double step) override;
     bool SetLargeStepValue(double step) override;
-    void SetCellsMinValue(double value) override { m_cellsMinValue = value; }
-    double GetCellsMinValue() const override { return m_cellsMinValue; }
-    void SetCellsMaxValue(double value) override { m_cellsMaxValue = value; }
-    double GetCellsMaxValue() const override { return m_cellsMaxValue; }
+    void SetCellsMinValue(double value) override { m_rules.setLimits(value, m_rules.hi()); }
+    double GetCellsMinValue() const override { return m_rules.lo(); }
+    void SetCellsMaxValue(double value) override { m_rules.setLimits(m_rules.lo(), value); }
+    double GetCellsMaxValue() const override { return m_rules.hi(); }
+    void SetCellStep(CellRules::Step step) override;
+    /// The rules the cells' values follow: their limits and the field's step.
+    const CellRules& GetCellRules() const { return m_rules; }
     void SetValueName(const wxString& name) override { m_valueName = name; }
     const wxString& GetValueName() const { return m_valueName; }
     bool SetCellValue(int row, int col, double value) override;
@@ -116,6 +119,9 @@ public:
     bool IsCellUnsent(int row, int col) const;
     /// The ECU's RAM holds the shown value but its flash another (the accepted value).
     bool IsCellUnburnt(int row, int col) const;
+    /// The digits the grid shows cannot show the cell's value; the cell is marked and its value box shows
+    /// the value whole.
+    bool IsCellCut(int row, int col) const;
     void UndoCellModification(int row, int col);
     void UndoAllCellsModification();
     void UndoHighlightedCellsModification();
@@ -377,6 +383,8 @@ private:
     {
         wxString text;
         wxSize extent;
+        /// The text does not show the value whole.
+        bool cut = false;
         std::vector<std::pair<wxUint32, wxBitmap>> drawn;
     };
     /// An axis label's text in the label font, with the size of its block as a label lays it out.
@@ -440,8 +448,7 @@ private:
     int m_firstVisibleCol = 0;
     int m_highlightOriginRow = -1;
     int m_highlightOriginCol = -1;
-    double m_cellsMinValue = 0.0;
-    double m_cellsMaxValue = 200.0;
+    CellRules m_rules;
     wxString m_valueName;
     double m_rowHeaderMinValue = 0.0;
     double m_rowHeaderMaxValue = 0.0;
@@ -466,13 +473,13 @@ private:
     mutable wxString m_valueMask;
     mutable int m_valueMaskWidth = -1;
     mutable int m_valueMaskDecimals = -1;
-    /// A value as a cell keeps it (printed in the value mask and read back), by the value's bits, for the
-    /// mask of these two settings: a whole table of a few hundred distinct values is set on every update.
+    /// A value as a cell keeps it (at the field's step), by the value's bits: a whole table of a few
+    /// hundred distinct values is set on every update, and a step of the description's formulas is slow.
     std::unordered_map<std::uint64_t, double> m_keptValues;
-    int m_keptWidth = -1;
-    int m_keptDecimals = -1;
-    /// The value rounded as a cell keeps it.
+    /// The value at the field's step.
     double KeptValue(double value);
+    /// The cells of a moved or inserted label, each at the field's step.
+    void KeepCells(QuorMatrix<double>& cells);
     struct KeyBinding
     {
         int keyCode;

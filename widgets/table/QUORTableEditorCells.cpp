@@ -2,7 +2,6 @@
 #include "common/EditorEvents.h"
 #include "common/Logger.h"
 #include "common/QuorMatrixHelper.h"
-#include "data/HeldElements.h"
 #include "widgets/table/QUORTableEditor.h"
 
 #include <wx/log.h>
@@ -126,29 +125,40 @@ void QUORTableEditor::DeleteAllCells()
 
 bool QUORTableEditor::SetCellValue(int row, int col, double value)
 {
-    if (value < m_cellsMinValue || value > m_cellsMaxValue)
+    if (!m_rules.within(value))
         return false;
     m_cellValues.set(unsigned(row), unsigned(col), KeptValue(value));
     AddNewRefreshCell(row, col);
     return true;
 }
 
+void QUORTableEditor::SetCellStep(CellRules::Step step)
+{
+    m_rules.setStep(std::move(step));
+    m_keptValues.clear();
+}
+
 double QUORTableEditor::KeptValue(double value)
 {
-    if (m_keptWidth != m_valueWidth || m_keptDecimals != m_valueDecimals || m_keptValues.size() > 4096)
-    {
+    if (!m_rules.hasStep())
+        return value;
+    if (m_keptValues.size() > 4096)
         m_keptValues.clear();
-        m_keptWidth = m_valueWidth;
-        m_keptDecimals = m_valueDecimals;
-    }
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const auto found = m_keptValues.find(bits);
     if (found != m_keptValues.end())
         return found->second;
-    const double stored = HeldElements::shownAs(value, m_valueWidth, m_valueDecimals);
+    const double stored = m_rules.kept(value);
     m_keptValues.emplace(bits, stored);
     return stored;
+}
+
+void QUORTableEditor::KeepCells(QuorMatrix<double>& cells)
+{
+    for (unsigned r = 0; r < cells.getRowCount(); ++r)
+        for (unsigned c = 0; c < cells.getColCount(); ++c)
+            cells.set(r, c, KeptValue(cells.get(r, c)));
 }
 
 double QUORTableEditor::GetCellValue(int row, int col)
@@ -160,27 +170,23 @@ double QUORTableEditor::GetCellValue(int row, int col)
 
 bool QUORTableEditor::WasCellModified(int row, int col) const
 {
-    const bool inside = row >= 0 && col >= 0;
-    const double current = inside ? m_cellValues.get(unsigned(row), unsigned(col)) : 0.0;
-    const double accepted = inside ? m_cellValuesOriginal.get(unsigned(row), unsigned(col)) : 0.0;
-    // Cells are told apart as the grid shows them; equal values show alike, and most cells of a redraw
-    // are unchanged, so they need no text.
-    if (current == accepted)
-        return false;
-    const wxString mask = GetValueFormatMask();
-    return wxString::Format(mask, current) != wxString::Format(mask, accepted);
+    // Told apart by value, not by the digits shown: 10.25 typed over 10.0 is a change though both read 10.
+    return row >= 0 && col >= 0 &&
+           m_cellValues.get(unsigned(row), unsigned(col)) !=
+               m_cellValuesOriginal.get(unsigned(row), unsigned(col));
 }
 
 bool QUORTableEditor::IsCellUnsent(int row, int col) const
 {
-    if (row < 0 || col < 0)
-        return false;
-    const double current = m_cellValues.get(unsigned(row), unsigned(col));
-    const double device = m_cellValuesDevice.get(unsigned(row), unsigned(col));
-    if (current == device)
-        return false;
-    const wxString mask = GetValueFormatMask();
-    return wxString::Format(mask, current) != wxString::Format(mask, device);
+    return row >= 0 && col >= 0 &&
+           m_cellValues.get(unsigned(row), unsigned(col)) !=
+               m_cellValuesDevice.get(unsigned(row), unsigned(col));
+}
+
+bool QUORTableEditor::IsCellCut(int row, int col) const
+{
+    return InGrid(row, col) &&
+           !CellRules::shows(m_cellValues.get(unsigned(row), unsigned(col)), m_valueDecimals);
 }
 
 bool QUORTableEditor::IsCellUnburnt(int row, int col) const
@@ -247,7 +253,7 @@ void QUORTableEditor::LoadFromQuorMatrix(QuorMatrix<double> const& matrix)
 {
     for (unsigned i = 0; i < matrix.getRowCount(); ++i)
         for (unsigned j = 0; j < matrix.getColCount(); ++j)
-            SetCellValue(int(i), int(j), double(float(matrix.get(i, j))));
+            SetCellValue(int(i), int(j), matrix.get(i, j));
 }
 
 void QUORTableEditor::LoadRowHeaderFromQuorMatrix(QuorMatrix<double> const& matrix)

@@ -330,11 +330,11 @@ wxColour QUORTableEditor::CalculateCellBgColor(const wxPoint& cell)
     const size_t n = m_cellBackgroundGradient.GetCount();
     if (n == 0)
         return wxColour(255, 0, 0);
-    const double range = m_cellsMaxValue - m_cellsMinValue;
+    const double range = m_rules.hi() - m_rules.lo();
     const double value = GetCellValue(cell.x, cell.y);
     // An empty range has no position to grade; it shows the first colour. A value above the maximum
     // shows the last colour rather than reading past the gradient.
-    const float t = range > 0 ? float((value - m_cellsMinValue) / range) : 0.0f;
+    const float t = range > 0 ? float((value - m_rules.lo()) / range) : 0.0f;
     if (t < 0 || std::isnan(t))
         return wxColour(255, 0, 0);
     const int k = int(n) - 1;
@@ -490,6 +490,22 @@ void QUORTableEditor::DrawCellLabel(wxDC& dc, const wxPoint& cell)
         dc.SetTextForeground(colour);
         dc.DrawText(text.text, at);
     }
+    // A value the digits cannot show (10.25 in whole degrees) gets a corner mark: the cell and its
+    // neighbour may read alike and hold different values.
+    if (text.cut)
+    {
+        const int side = std::max(3, rect.height / 4);
+        const wxPoint corner[] = {wxPoint(rect.GetRight() - side, rect.y + 1),
+                                  wxPoint(rect.GetRight(), rect.y + 1),
+                                  wxPoint(rect.GetRight(), rect.y + 1 + side)};
+        const wxPen oldPen = dc.GetPen();
+        const wxBrush oldBrush = dc.GetBrush();
+        dc.SetPen(wxPen(colour));
+        dc.SetBrush(wxBrush(colour));
+        dc.DrawPolygon(3, corner);
+        dc.SetPen(oldPen);
+        dc.SetBrush(oldBrush);
+    }
     if (row == m_cursorRow && col == m_cursorCol)
     {
         const wxPen old = dc.GetPen();
@@ -521,6 +537,7 @@ QUORTableEditor::CellText& QUORTableEditor::CellTextFor(wxDC& dc, double value)
     CellText text;
     text.text = wxString::Format(mask, value);
     text.extent = dc.GetTextExtent(text.text);
+    text.cut = !CellRules::shows(value, m_valueDecimals);
     return m_cellTexts.emplace(key, std::move(text)).first->second;
 }
 

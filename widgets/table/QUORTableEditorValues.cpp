@@ -21,13 +21,9 @@ bool QUORTableEditor::CellChangedFrom(int row, int col, double before)
 
 bool QUORTableEditor::ChangeCellValue(int row, int col, double delta)
 {
-    const double current = GetCellValue(row, col);
-    double value = current + delta;
-    if (value > m_cellsMaxValue)
-        value = m_cellsMaxValue;
-    if (value < m_cellsMinValue)
-        value = m_cellsMinValue;
-    if (value == current || IsCellLocked(row, col))
+    double value = 0.0;
+    if (IsCellLocked(row, col) || !m_rules.stepped(GetCellValue(row, col), delta, &value) ||
+        value == GetCellValue(row, col))
         return false;
     return SetCellValue(row, col, value);
 }
@@ -76,25 +72,11 @@ void QUORTableEditor::ChangeCursorCellByMenu(double step, bool up)
         wxBell();
         return;
     }
-    const float value = float(GetCellValue(m_cursorRow, m_cursorCol));
-    float next;
-    if (up)
-    {
-        if (!(value < m_cellsMaxValue))
-            return;
-        next = float(value + step);
-        if (next > m_cellsMaxValue)
-            next = float(m_cellsMaxValue);
-    }
-    else
-    {
-        if (!(value > m_cellsMinValue))
-            return;
-        next = float(value - step);
-        if (next < m_cellsMinValue)
-            next = float(m_cellsMinValue);
-    }
+    // From the value the cell holds, not from its digits: a degree up from 41.25 is 42.25.
     const double before = GetCellValue(m_cursorRow, m_cursorCol);
+    double next = before;
+    if (!m_rules.stepped(before, up ? step : -step, &next))
+        return;
     Freeze();
     SetCellValue(m_cursorRow, m_cursorCol, next);
     Thaw();
@@ -127,15 +109,9 @@ void QUORTableEditor::DecCellLarge()
 
 void QUORTableEditor::InterpolateCell(int row, int col)
 {
-    auto at = [this](int r, int c) { return double(float(GetCellValue(r, c))); };
-    const double a = (at(row - 1, col - 1) + at(row - 1, col + 1)) * 0.5;
-    const double b = (at(row + 1, col - 1) + at(row + 1, col + 1)) * 0.5;
-    double value = float((a + b) * 0.5);
-    if (value < m_cellsMinValue)
-        value = float(m_cellsMinValue);
-    if (value > m_cellsMaxValue)
-        value = float(m_cellsMaxValue);
-    SetCellValue(row, col, value);
+    SetCellValue(row, col,
+                 m_rules.between(GetCellValue(row - 1, col - 1), GetCellValue(row - 1, col + 1),
+                                 GetCellValue(row + 1, col - 1), GetCellValue(row + 1, col + 1)));
 }
 
 void QUORTableEditor::InterpolateSelection()
@@ -177,17 +153,15 @@ void QUORTableEditor::InterpolateSelection()
 
 void QUORTableEditor::MultiplyCell(int row, int col, double factor)
 {
-    const double value = GetCellValue(row, col) * factor;
-    if (value >= m_cellsMinValue && value <= m_cellsMaxValue)
+    double value = 0.0;
+    if (m_rules.scaled(GetCellValue(row, col), factor, false, &value))
         SetCellValue(row, col, value);
 }
 
 void QUORTableEditor::DivideCell(int row, int col, double divisor)
 {
-    if (divisor == 0)
-        return;
-    const double value = GetCellValue(row, col) / divisor;
-    if (value >= m_cellsMinValue && value <= m_cellsMaxValue)
+    double value = 0.0;
+    if (m_rules.scaled(GetCellValue(row, col), divisor, true, &value))
         SetCellValue(row, col, value);
 }
 
@@ -300,9 +274,15 @@ void QUORTableEditor::showChangeValueDialog(const wxString& typed)
     const wxRect cell(int(m_cellWidth * (m_cursorCol - m_firstVisibleCol) + m_rowLabelWidth),
                       int(m_cellHeight * (m_cursorRow - m_firstVisibleRow) + m_colLabelHeight),
                       int(m_cellWidth), int(m_cellHeight));
-    QUORCellEditorDialog dialog(dialogParent(this), GetCellValue(m_cursorRow, m_cursorCol), m_cellsMinValue,
-                                m_cellsMaxValue, ScreenRectOf(cell), m_zoomboxFont, m_zoomboxTextColor,
-                                format, typed);
+    const double held = GetCellValue(m_cursorRow, m_cursorCol);
+    QUORCellEditorDialog dialog(dialogParent(this), held, m_rules.lo(), m_rules.hi(), ScreenRectOf(cell),
+                                m_zoomboxFont, m_zoomboxTextColor, format, typed);
+    // The box shows the value whole where the cell's digits cannot (10.25 in a grid of whole degrees).
+    if (typed.empty())
+    {
+        dialog.GetTextBox()->ChangeValue(CellRules::wholeText(held, m_valueDecimals));
+        dialog.GetTextBox()->SelectAll();
+    }
     // The limits alone ("0 and 255") do not say what is typed; the box names the table it edits.
     if (!m_valueName.empty())
         dialog.SetTitle(m_valueName + ": " + dialog.GetTitle());
@@ -313,7 +293,13 @@ void QUORTableEditor::showChangeValueDialog(const wxString& typed)
         wxMessageBox("Value is incorrect or out of range", "Error", wxOK | wxICON_ERROR, this);
         return;
     }
-    const double value = dialog.GetResultValue();
+    // The typed value to the field's step, not to the digits the grid shows.
+    double value = 0.0;
+    if (!m_rules.typed(dialog.GetTextBox()->GetValue(), &value))
+    {
+        wxMessageBox("Value is incorrect or out of range", "Error", wxOK | wxICON_ERROR, this);
+        return;
+    }
     if (AreCellsHighlighted())
     {
         changeSelection(value);
@@ -326,7 +312,7 @@ void QUORTableEditor::showChangeValueDialog(const wxString& typed)
         SetCellValue(m_cursorRow, m_cursorCol, value);
         if (!CellChangedFrom(m_cursorRow, m_cursorCol, before))
             return;
-        // The event carries the value as the grid keeps it (cut to the decimals it shows).
+        // The event carries the value as the grid keeps it (at the field's step).
         Send(TableEditorEvent::CELL_CHANGED, m_cursorRow, m_cursorCol,
              GetCellValue(m_cursorRow, m_cursorCol));
     }
@@ -423,22 +409,6 @@ void QUORTableEditor::ShowColHeaderDialog(int mode)
     ApplyColHeader(mode, c, dialog.GetResultValue());
 }
 
-namespace {
-
-// Interpolated cells keep no more decimals than the grid shows, as every stored value.
-void cutToPrecision(QuorMatrix<double>& cells, const wxString& mask)
-{
-    for (unsigned r = 0; r < cells.getRowCount(); ++r)
-        for (unsigned c = 0; c < cells.getColCount(); ++c)
-        {
-            double v = 0.0;
-            if (wxString::Format(mask, cells.get(r, c)).ToCDouble(&v))
-                cells.set(r, c, v);
-        }
-}
-
-} // namespace
-
 bool QUORTableEditor::ApplyRowHeader(int mode, int r, double value)
 {
     if (r < 0 || r >= m_numberRows)
@@ -452,7 +422,7 @@ bool QUORTableEditor::ApplyRowHeader(int mode, int r, double value)
     {
         SetRowLabelValue(r, value);
         QuorMatrixHelper::interpolate_row(&m_cellValues, m_rowLabels, unsigned(r));
-        cutToPrecision(m_cellValues, GetValueFormatMask());
+        KeepCells(m_cellValues);
         Send(TableEditorEvent::ROW_AXIS_MOVED, r, -1, value);
     }
     else if (mode == 2013)
@@ -469,7 +439,7 @@ bool QUORTableEditor::ApplyRowHeader(int mode, int r, double value)
         labels.shift_left();
         cells.resize(unsigned(m_numberRows), unsigned(m_numberCols));
         labels.setSize(1, unsigned(m_numberRows));
-        cutToPrecision(cells, GetValueFormatMask());
+        KeepCells(cells);
         m_cellValues = cells;
         m_rowLabels = labels;
         Send(TableEditorEvent::ROW_INSERTED, r, -1, value);
@@ -494,7 +464,7 @@ bool QUORTableEditor::ApplyColHeader(int mode, int c, double value)
     {
         SetColLabelValue(c, label);
         QuorMatrixHelper::interpolate_col(&m_cellValues, m_colLabels, unsigned(c));
-        cutToPrecision(m_cellValues, GetValueFormatMask());
+        KeepCells(m_cellValues);
         Send(TableEditorEvent::COL_AXIS_MOVED, -1, c, label);
     }
     else if (mode == 2013)
@@ -507,7 +477,7 @@ bool QUORTableEditor::ApplyColHeader(int mode, int c, double value)
         QuorMatrixHelper::interpolate_col(&cells, labels, unsigned(c + 1));
         cells.resize(unsigned(m_numberRows), unsigned(m_numberCols));
         labels.setSize(1, unsigned(m_numberCols));
-        cutToPrecision(cells, GetValueFormatMask());
+        KeepCells(cells);
         m_cellValues = cells;
         m_colLabels = labels;
         Send(TableEditorEvent::COL_INSERTED, -1, c, label);

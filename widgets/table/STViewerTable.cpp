@@ -124,8 +124,8 @@ void STViewerTable::updateModel()
             const double value = m_grid->GetCellValue(r, c);
             const size_t at = size_t(r) * size_t(cols) + size_t(c);
             const unsigned row = unsigned(rows - 1 - r);
-            // Untouched: the grid shows the ECU's number to its digits only (14 for 14.25, or a value
-            // outside the limits), so the edited copy keeps the number itself.
+            // Untouched: the grid holds what the last update gave it (a value outside the limits among
+            // them), so the edited copy keeps the raw number itself.
             if (known && m_held.untouched(at, value))
                 m_held.keep(*m_dataMgr, m_symbol, at, row, unsigned(c));
             else

@@ -186,10 +186,12 @@ void TableEditorController::Init(const wxString& name)
     grid->SetColNumberDigits(unsigned(xs->m_digits));
     grid->SetTableNumberDigits(unsigned(zs->m_digits));
     grid->UseTargetMarker(m_hasZRT);
-    // The cells keep the digits the description gives their values unless the editor names a precision
-    // of its own: a lambda table of 1.000 and 0.850 read "1" and "1" under the default of none.
+    // The cells show the digits the description gives their values unless the editor names a precision
+    // of its own: a lambda table of 1.000 and 0.850 read "1" and "1" under the default of none. What a
+    // cell holds is the field's own value, at its step.
     grid->SetValuePrecision(desc->numberWidth,
                             desc->numberPrecision > 0 ? desc->numberPrecision : std::max(0, zs->m_digits));
+    grid->SetCellStep(CellRules::stepOf(*zs));
     grid->SetSmallStepValue(desc->smallCellStep);
     grid->SetLargeStepValue(desc->largeCellStep);
 

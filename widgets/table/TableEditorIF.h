@@ -4,6 +4,7 @@
 
 #include "common/QuorMatrix.h"
 #include "common/ui/DefaultAttributesCache.h"
+#include "data/CellRules.h"
 
 #include <wx/control.h>
 #include <wx/gdicmn.h>
@@ -26,6 +27,9 @@ public:
     virtual double GetCellsMaxValue() const = 0;
     /// The name of what the cells hold (the table's title), shown with the limits in the value box.
     virtual void SetValueName(const wxString&) {}
+    /// The field's step: every value a cell takes is rounded to it once, whatever digits the grid shows.
+    /// A grid given none keeps each value whole.
+    virtual void SetCellStep(CellRules::Step) {}
     /// False, cell unchanged, for a value outside the cell limits.
     virtual bool SetCellValue(int row, int col, double value) = 0;
     virtual double GetCellValue(int row, int col) = 0;

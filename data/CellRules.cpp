@@ -1,0 +1,104 @@
+#include "data/CellRules.h"
+
+#include "data/symbols/Symbol.h"
+
+#include <wx/string.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+/// Equal but for the last bits a product or a parse leaves (1.176 against 0.392 * 3).
+bool sameValue(double a, double b)
+{
+    return a == b || std::fabs(a - b) <= 1e-12 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+} // namespace
+
+CellRules::Step CellRules::stepOf(const Symbol& symbol)
+{
+    if (symbol.m_float)
+        return {};
+    return [symbol](double value) {
+        double raw = 0.0;
+        if (symbol.rawOfValue(value, raw))
+            return symbol.rawToValue(raw);
+        // Past the type's range the field holds its end, as the ECU's copy is written.
+        double lo = 0.0, hi = 0.0;
+        if (symbol.hasTransformation() || !symbol.rawRange(lo, hi))
+            return value;
+        const double wanted = symbol.valueToRaw(value);
+        if (!std::isfinite(wanted))
+            return value;
+        return symbol.rawToValue(wanted < lo ? lo : wanted > hi ? hi : std::round(wanted));
+    };
+}
+
+double CellRules::kept(double value) const
+{
+    if (!m_step || !std::isfinite(value))
+        return value;
+    const double stepped = m_step(value);
+    return std::isfinite(stepped) ? stepped : value;
+}
+
+bool CellRules::stepped(double value, double delta, double* result) const
+{
+    const bool up = delta > 0;
+    if (up ? !(value < m_hi) : !(value > m_lo))
+        return false;
+    double next = kept(std::clamp(value + delta, m_lo, m_hi));
+    // A limit off the step: the nearest step inside it, else no move at all.
+    if (!within(next))
+        next = kept(up ? m_hi : m_lo);
+    if (!within(next))
+        return false;
+    *result = next;
+    return true;
+}
+
+bool CellRules::scaled(double value, double factor, bool divide, double* result) const
+{
+    if (divide && factor == 0)
+        return false;
+    const double next = kept(divide ? value / factor : value * factor);
+    if (!within(next))
+        return false;
+    *result = next;
+    return true;
+}
+
+double CellRules::between(double a, double b, double c, double d) const
+{
+    const double middle = ((a + b) * 0.5 + (c + d) * 0.5) * 0.5;
+    return kept(std::clamp(middle, m_lo, m_hi));
+}
+
+bool CellRules::typed(const wxString& text, double* result) const
+{
+    wxString trimmed = text;
+    trimmed.Trim(true).Trim(false);
+    double value = 0.0;
+    // Typed text may use the user's decimal separator; both spellings are read.
+    if (!(trimmed.ToCDouble(&value) || trimmed.ToDouble(&value)) || !std::isfinite(value) || !within(value))
+        return false;
+    const double next = kept(value);
+    if (!within(next))
+        return false;
+    *result = next;
+    return true;
+}
+
+bool CellRules::shows(double value, int decimals)
+{
+    double back = 0.0;
+    return wxString::FromCDouble(value, std::max(decimals, 0)).ToCDouble(&back) && sameValue(back, value);
+}
+
+wxString CellRules::wholeText(double value, int decimals)
+{
+    for (int d = std::max(decimals, 0); d <= 15; ++d)
+        if (shows(value, d))
+            return wxString::FromCDouble(value, d);
+    return wxString::FromCDouble(value);
+}

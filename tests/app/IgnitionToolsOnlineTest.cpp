@@ -1,0 +1,124 @@
+// The started program online on the simulated ECU of firmware 1.2.23, whose ignition table is a field of
+// quarter degrees shown in whole degrees: 10.25 typed into a cell of Tables > Ignition Table, then
+// Shift+Right, Multiply x2 and Increase on the cell it reached. Each byte the ECU takes is the one computed
+// here from the ECU's own byte, never from the whole degree the cell shows.
+#include "dialogs/core/UserDialogFrameBase.h"
+#include "tests/app/CellTyping.h"
+#include "tests/app/OnlineStart.h"
+#include "tests/support/SampleEcu.h"
+#include "tests/tableeditor/GridTestSupport.h"
+#include "widgets/table/QUORTableEditor.h"
+#include "widgets/table/StaticViewersController.h"
+#include "widgets/table/TableEditor.h"
+
+#include <wx/button.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace mainframetest;
+
+namespace {
+
+/// The ECU page (in the order the ECU holds them) of firmware 1.2.23's ignition page 4.
+constexpr size_t IgnitionPage = 3;
+/// The ignition table's scale in the description: a raw step is a quarter degree.
+constexpr double Quarter = 0.25;
+constexpr int Cols = 12;
+
+class IgnitionToolsOnline : public OnlineStart
+{
+protected:
+    IgnitionToolsOnline() : OnlineStart("sim_car")
+    {
+        loadK7Pages1223(ecu, [](int page, std::vector<unsigned char>& bytes) {
+            if (page != 4)
+                return;
+            for (size_t i = 0; i < 144; ++i)
+                bytes[i] = static_cast<unsigned char>(0x2F + 3 * i);
+        });
+    }
+
+    /// The ECU's byte of shown cell (row, col): shown row 0 is the table's last row.
+    int byteAt(int row, int col) const { return ecu.pageRam(IgnitionPage)[size_t((11 - row) * Cols + col)]; }
+    /// Waits until the ECU's byte of the cell is no longer `was`; the byte then.
+    int changedFrom(int row, int col, int was)
+    {
+        runEventLoopUntil([&] { return byteAt(row, col) != was; }, 30000);
+        return byteAt(row, col);
+    }
+    /// The window's Send: a copy waits for it, where a typed or stepped cell is written at once.
+    static void send(UserDialogFrameBase* dialog)
+    {
+        StaticControlPanel* panel = dialog->getControlPanel();
+        ASSERT_TRUE(panel);
+        wxButton* button = panel->findButton(StaticControlPanel::SEND);
+        ASSERT_TRUE(button);
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+    static void key(QUORTableEditor* grid, int code, bool shift = false)
+    {
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = code;
+        press.SetShiftDown(shift);
+        press.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(press);
+    }
+};
+
+/// The raw number of a value of the field.
+int rawOf(double degrees)
+{
+    return int(std::floor(degrees / Quarter + 0.5));
+}
+
+} // namespace
+
+TEST_F(IgnitionToolsOnline, TypedValueAndToolsReachTheEcuAtTheQuarterDegree)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    MainFrame* frame = startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
+    ASSERT_NE(frame, nullptr);
+    const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "Ignition Table");
+    ASSERT_NE(entry, wxNOT_FOUND) << "the description's menu has no Ignition Table";
+    wxCommandEvent choose(wxEVT_MENU, entry);
+    choose.SetEventObject(frame);
+    frame->ProcessWindowEvent(choose);
+    UserDialogFrameBase* dialog = nullptr;
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return (dialog = shownTableFrame("sparkTable")) != nullptr; }, 30000));
+    auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
+    ASSERT_TRUE(editor);
+    auto* grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
+    ASSERT_NE(grid, nullptr);
+    runEventLoopFor(300);
+
+    // 10.25 typed: raw 41 (0x29), not the 10.0 (0x28) the whole degrees shown would make of it.
+    const int typedWas = byteAt(5, 3);
+    typeIntoCell(grid, 5, 3, "10.25");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(changedFrom(5, 3, typedWas), rawOf(10.25)) << "typed 10.25";
+    EXPECT_TRUE(grid->IsCellCut(5, 3)) << "10.25 in whole degrees is not marked";
+
+    // Shift+Right, then Send: the neighbour takes the ECU's byte of the cell.
+    const int source = byteAt(5, 3);
+    const int copyWas = byteAt(5, 4);
+    key(grid, WXK_RIGHT, true);
+    ASSERT_EQ(grid->GetCursor(), wxPoint(5, 4));
+    send(dialog);
+    EXPECT_EQ(changedFrom(5, 4, copyWas), source) << "Shift+Right from the ECU's " << source;
+
+    // Multiply x2 on the cell: twice the ECU's value, at its step.
+    const int multiplied = byteAt(5, 4);
+    gridtest::answerDialog("2", true, [](wxTextCtrl* text) { text->Clear(); });
+    key(grid, WXK_NUMPAD_MULTIPLY);
+    EXPECT_EQ(changedFrom(5, 4, multiplied), rawOf(multiplied * Quarter * 2)) << "x2 of " << multiplied;
+
+    // Increase (E, the table's small step of one degree) from the ECU's value.
+    const int increased = byteAt(5, 4);
+    key(grid, 'E');
+    EXPECT_EQ(changedFrom(5, 4, increased), rawOf(increased * Quarter + 1)) << "E on " << increased;
+    dialog->Close(true);
+}
