@@ -21,7 +21,7 @@ using namespace mainframetest;
 namespace {
 
 /// The ECU page (in the order the ECU holds them) of firmware 1.2.23's ignition page 4.
-constexpr size_t IgnitionPage = 3;
+constexpr size_t IgnitionTablePage = 3;
 /// The ignition table's scale in the description: a raw step is a quarter degree.
 constexpr double Quarter = 0.25;
 constexpr int Cols = 12;
@@ -40,7 +40,7 @@ protected:
     }
 
     /// The ECU's byte of shown cell (row, col): shown row 0 is the table's last row.
-    int byteAt(int row, int col) const { return ecu.pageRam(IgnitionPage)[size_t((11 - row) * Cols + col)]; }
+    int byteAt(int row, int col) const { return ecu.pageRam(IgnitionTablePage)[size_t((11 - row) * Cols + col)]; }
     /// Waits until the ECU's byte of the cell is no longer `was`; the byte then.
     int changedFrom(int row, int col, int was)
     {
