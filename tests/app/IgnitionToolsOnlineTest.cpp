@@ -40,7 +40,10 @@ protected:
     }
 
     /// The ECU's byte of shown cell (row, col): shown row 0 is the table's last row.
-    int byteAt(int row, int col) const { return ecu.pageRam(IgnitionTablePage)[size_t((11 - row) * Cols + col)]; }
+    int byteAt(int row, int col) const
+    {
+        return ecu.pageRam(IgnitionTablePage)[size_t((11 - row) * Cols + col)];
+    }
     /// Waits until the ECU's byte of the cell is no longer `was`; the byte then.
     int changedFrom(int row, int col, int was)
     {
