@@ -52,7 +52,7 @@ quor_label(wait "^[A-Za-z]*OverTheLink\\.|^(CbmvLink|OutputTestLink|OnlineFrame|
            "output panels and the main window against the simulated ECU")
 quor_label(wait "^(KnockTuneOnline|LogGraphRecordingOnline|ReconnectQuestionOnline)\\.|^LoadSources/KnockTuneTable\\."
            "the started program against the simulated ECU over a pty: live records, a knock evaluation and a recording")
-quor_label(wait "^Links/SwitchedOffLink\\."
+quor_label(wait "^Links/SwitchedOffLink(InThePreferences)?\\."
            "the started program against the simulated ECU over a pty: the link switched off for several write time-outs, then on")
 quor_label(wait "^Links/LinkGoneWhileNamed\\."
            "the started program against the simulated ECU over a pty: the link lost while a unit is named, then back")

@@ -203,10 +203,14 @@ TEST_F(KeyringAtExit, APasswordTheKeyringHasNotStoredIsWaitedForOrToldBeforeTheP
             // The first start's store: the program's own is never destroyed, while a test's scope waits at
             // its end for the keyring's window, which the held prompts answer then at the latest.
             auto firstStore = std::make_unique<QDPreferences::Scope>();
-            auto held = std::make_unique<PrivateKeyring::HeldPrompts>(keyring);
             MainFrame* frame = start();
             ASSERT_NE(frame, nullptr);
             EXPECT_EQ(workerReads(), kOldProxyPass);
+            // Held from the save that makes the keyring ask: the bound that ends a held window counts from
+            // there, not through the program's start, which on a busy machine under the thread sanitizer can
+            // take longer than the bound; the window was then dismissed by the bound, and the keyring refused
+            // the password before the exit the row is about.
+            auto held = std::make_unique<PrivateKeyring::HeldPrompts>(keyring);
             saveProxyPassword(frame, kNewProxyPass);
             auto status = [&] { return frame->GetStatusBar()->GetStatusText(0); };
             EXPECT_TRUE(runEventLoopUntil([&] { return status() == KeyringNotice::ASKED_TO_KEEP; }, 30000))

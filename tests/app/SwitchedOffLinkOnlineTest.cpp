@@ -8,12 +8,14 @@
 // box naming the kept table, and the cell stays typed and unwritten. Switched on again the same way, the
 // connection's "Config" question names the table, and its Write writes the cell once.
 #include "app/FrameLayoutHandler.h"
+#include "app/MyApp.h"
 #include "app/QuorDeskController.h"
 #include "app/toolbar/ConfigToolBarTools.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcStatusBar.h"
 #include "canvas/bcToolBar.h"
 #include "controls/ControlNullEx.h"
+#include "controls/InfoWindow.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "dialogs/device/ECUConfigPanel.h"
 #include "tests/app/CellTyping.h"
@@ -28,6 +30,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -395,7 +398,89 @@ TEST_P(SwitchedOffLink, AReadOfThePagesIsToldNotRunAndTheTypedCellIsKeptForTheQu
     ASSERT_NO_FATAL_FAILURE(switchOnAndTheQuestionWritesTheCellOnce());
 }
 
+/// The link switched off and on in Preferences > ECU Communication, as the user of the next row does it.
+class SwitchedOffLinkInThePreferences : public SwitchedOffLink
+{
+};
+
+// The table window's Send, Burn and Refresh given with the link switched off, each told not run, the window
+// closed, and the link switched on again: the program reads the ECU's pages on and stays online, the table
+// opens again, and nothing of the closed window is reached from the connection.
+TEST_P(SwitchedOffLinkInThePreferences, TheTableWindowClosedAfterItsCommandsWereToldNotRunLeavesNothingBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndSwitchOff());
+    // Boxes and notices shown for real, each box answered from inside its own loop as a user answers it.
+    DeviceEventServices services = DeviceEventServices::get();
+    services.notify = [](const wxString& title, const wxString& html, bool warning, int shownMs) {
+        InfoWindow::Display(nullptr, title, html,
+                            INFOWINDOW_FADE | INFOWINDOW_SLIDE |
+                                (warning ? INFOWINDOW_WARNING : INFOWINDOW_INFO),
+                            unsigned(std::max(0, shownMs)), 1);
+    };
+    DeviceEventServices::Scope shown(services);
+    const MyApp::MessageBoxFn previous = MyApp::SetMessageBox(
+        [this](const wxString& text, const wxString& caption, long, const MsgDlgExtraButtonsObjArray&) {
+            boxes.texts.push_back(text);
+            wxDialog box(wxTheApp->GetTopWindow(), wxID_ANY, caption);
+            box.Bind(wxEVT_INIT_DIALOG, [&box](wxInitDialogEvent& event) {
+                event.Skip();
+                box.CallAfter([&box] { box.EndModal(wxID_OK); });
+            });
+            box.ShowModal();
+            return int(wxOK);
+        });
+    const auto closeAndWait = [](wxWindow* window) {
+        window->Close(true);
+        return runEventLoopUntil(
+            [&] {
+                return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), window) ==
+                       wxTopLevelWindows.end();
+            },
+            30000);
+    };
+    // The window opened while the link is off, as the user opens it after the Save.
+    ASSERT_TRUE(closeAndWait(shownTableFrame("veTable")));
+    ASSERT_NE(veGrid(), nullptr) << "Tables > VE Table did not open with the link off";
+    const auto veWindow = [] { return shownTableFrame("veTable"); };
+    for (const int letter : {'W', 'B', 'R'})
+    {
+        SCOPED_TRACE(wxString::Format("Alt-%c", letter));
+        const size_t boxesBefore = boxes.texts.size();
+        ASSERT_NO_FATAL_FAILURE(pressAlt(veWindow(), letter));
+        ASSERT_TRUE(runEventLoopUntil([&] { return boxes.texts.size() > boxesBefore; }, 30000))
+            << "the command was not told";
+        EXPECT_TRUE(boxes.texts[boxesBefore].Contains(" was not run: ")) << boxes.texts[boxesBefore];
+    }
+    UserDialogFrameBase* window = veWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(closeAndWait(window)) << "the VE window was not closed";
+
+    STDataMgrFacade* st = frame->GetController()->getSTDataMgr();
+    QuorDeskController* controller = frame->GetController();
+    ASSERT_NO_FATAL_FAILURE(switchLink(true));
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return controller->isOnline() && st->m_online && st->m_deviceModel &&
+                   st->m_deviceModel->getRawData(VeProgramPage, TypedOffset) == veRam();
+        },
+        120000))
+        << "the link did not come back online";
+    // The program was seen to end within 2 s of this connection: the row goes on that long with it.
+    runEventLoopFor(2000);
+    EXPECT_TRUE(controller->isOnline());
+    EXPECT_EQ(shownTableFrame("veTable"), nullptr);
+    EXPECT_NE(veGrid(), nullptr) << "Tables > VE Table did not open again";
+    MyApp::SetMessageBox(previous);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, SwitchedOffLink, ::testing::ValuesIn(SwitchedOffCases),
+                         [](const ::testing::TestParamInfo<SwitchedOffCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The road as the user took it: Enabled "no" and "yes" saved in Preferences > ECU Communication.
+INSTANTIATE_TEST_SUITE_P(Links, SwitchedOffLinkInThePreferences,
+                         ::testing::Values(SwitchedOffCases[1], SwitchedOffCases[3]),
                          [](const ::testing::TestParamInfo<SwitchedOffCase>& info) {
                              return std::string(info.param.name);
                          });
