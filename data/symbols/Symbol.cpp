@@ -367,6 +367,17 @@ bool Symbol::rawOfValue(double value, double& raw, wxString* why) const
     if (hi - lo + 1 > MAX_SEARCHED_RAWS)
         return refuse(wxString::Format("value %g is not the value of the raw number %s gives for it", value,
                                        m_exprToRaw));
+    // A formula that cannot be computed at the type's ends nor in its middle is taken as one that cannot be
+    // computed at all: a search through every raw number of a 16-bit type, each a failed computation, took
+    // about a second a value (a table of such cells, minutes).
+    bool computes = false;
+    for (double candidate : {lo, std::floor((lo + hi) / 2), hi})
+    {
+        double shown = 0;
+        computes = computes || (formula.evaluate(m_exprFromRaw, candidate, shown) && std::isfinite(shown));
+    }
+    if (!computes)
+        return refuse(wxString::Format("no raw number %g..%g has a value by %s", lo, hi, m_exprFromRaw));
     // Far beyond every value the differences round to one number: the value shown nearer is then the one
     // on the side of the wanted value.
     const auto nearerShown = [value](double shown, double other) {
