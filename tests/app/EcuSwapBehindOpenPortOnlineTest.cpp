@@ -7,15 +7,18 @@
 // switched on) reaches it before it is named: the link reads who answers before it talks again.
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
+#include "app/QuickUpgradeAdapters.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
-#include "dialogs/core/UserDialogFrameBase.h"
 #include "comm/device/sdcard/SDCardFile.h"
+#include "dialogs/core/UserDialogFrameBase.h"
+#include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "sdcard/ui/SDCardDialog.h"
 #include "tests/app/CellTyping.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/EcuRelay.h"
 #include "tests/support/SampleEcu.h"
+#include "tests/support/SimK7Extras1223.h"
 #include "tests/support/SimSdCard.h"
 #include "tests/support/SimTriggerWheel.h"
 #include "tests/support/WaitBounds.h"
@@ -24,8 +27,11 @@
 #include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
+#include "wizards/guided/FirmwareUpgradeWizard.h"
+#include "wizards/quick/QuickFirmwareUpgradeDialog.h"
 
 #include <wx/menu.h>
+#include <wx/weakref.h>
 
 #include <unistd.h>
 
@@ -49,6 +55,14 @@ enum class Road
     SdCard,
     /// Tools > Record triggerlog, recording.
     Triggers,
+    /// The guided firmware upgrade wizard, open on its first page.
+    FirmwareWizard,
+    /// Tools > BootLoader Upgrade Wizard, open on its first page.
+    BootloaderWizard,
+    /// Dev > Save EEPROM cfg, part-way through its reads of the EEPROM.
+    EepromSave,
+    /// Tools > Config Download, part-way through the ECU's dump.
+    ConfigDownload,
 };
 
 struct SwapCase
@@ -70,6 +84,13 @@ const SwapCase SwapCases[] = {
     {"FrameLinkSdCard", true, Road::SdCard, 0},
     {"MenuLinkTriggers", false, Road::Triggers, 0},
     {"FrameLinkTriggers", true, Road::Triggers, 1000},
+    {"MenuLinkFirmwareWizard", false, Road::FirmwareWizard, 1000},
+    {"FrameLinkFirmwareWizard", true, Road::FirmwareWizard, 0},
+    {"MenuLinkBootloaderWizard", false, Road::BootloaderWizard, 0},
+    {"FrameLinkBootloaderWizard", true, Road::BootloaderWizard, 1500},
+    {"FrameLinkEepromSave", true, Road::EepromSave, 0},
+    {"MenuLinkConfigDownload", false, Road::ConfigDownload, 1000},
+    {"FrameLinkConfigDownload", true, Road::ConfigDownload, 0},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -111,6 +132,15 @@ protected:
         ecu.setSdCard(&firstCardMenu);
         other.setTriggerFrameSdCard(&otherCard);
         other.setSdCard(&otherCardMenu);
+        if (!GetParam().frameLink)
+        {
+            // A dump long enough to be part-way through when the cable goes.
+            std::vector<std::string> dump;
+            for (int line = 0; line < 400; ++line)
+                dump.push_back(line % 2 ? "fan_channel=12" : "primePulse=37");
+            ecu.setConfigDump(dump, {"crank_ve=00"});
+            other.setConfigDump(dump, {"crank_ve=00"});
+        }
         SDStaticInfo::setDirty(true);
     }
     ~EcuSwapBehindOpenPort() override
@@ -132,6 +162,13 @@ protected:
             return nullptr;
         if (!GetParam().frameLink && writeSampleDrive().empty())
             return nullptr;
+        if (GetParam().frameLink)
+        {
+            // The firmware's dump and its card, as the first start's header names them.
+            const std::string header = temp.file("config/fw_desc/firmware_1.2.23/global.h").ToStdString();
+            serveK7Extras1223(ecu, firstExtras, header);
+            serveK7Extras1223(other, otherExtras, header);
+        }
         if (!ecu.startPty() || !other.startPty() || !relay.start())
         {
             ADD_FAILURE() << "no pty for the ECUs or the relay";
@@ -143,17 +180,19 @@ protected:
             ADD_FAILURE() << "no link to the relay's pty";
             return nullptr;
         }
-        frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
-                                           "[communication/serial]\nbaudrate=57600\n[sdcard]\nbaudrate=57600\n",
-                                           port),
-                          {});
+        frame =
+            startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
+                                       "[communication/serial]\nbaudrate=57600\n[sdcard]\nbaudrate=57600\n",
+                                       port),
+                      {});
         if (!frame)
             return nullptr;
         controller = frame->GetController();
         device = controller->getDeviceController();
         if (!runEventLoopUntil(
                 [&] {
-                    return controller->isK7Online() && device->unitOnTheLine() == wxString(SimK7Ecu::SerialText);
+                    return controller->isK7Online() &&
+                           device->unitOnTheLine() == wxString(SimK7Ecu::SerialText);
                 },
                 waitbounds::generousMs(120000)) ||
             !liveValuesMove(controller->getRTDataMgr(), GetParam().frameLink ? "rpm" : "rpmVHR"))
@@ -203,6 +242,27 @@ protected:
         case Road::Triggers:
             withTheTriggersWindow();
             break;
+        case Road::FirmwareWizard:
+            withTheWizard<FirmwareUpgradeWizard>();
+            break;
+        case Road::BootloaderWizard:
+            withTheWizard<BootLoaderUpgradeWizard>();
+            break;
+        case Road::EepromSave: {
+            const int reads = ecu.eepromReads();
+            duringTheOperationOfMenu(idMenuSaveEEpromCfg,
+                                     [this, reads] { return ecu.eepromReads() >= reads + 3; });
+            break;
+        }
+        case Road::ConfigDownload: {
+            const size_t heard = ecu.receivedOn(0).size();
+            duringTheOperationOfMenu(idMenuConfigDownload, [this, heard] {
+                const std::vector<unsigned char> in = ecu.receivedOn(0);
+                return std::string(in.begin() + static_cast<long>(std::min(heard, in.size())), in.end())
+                           .find("mcd") != std::string::npos;
+            });
+            break;
+        }
         }
     }
 
@@ -285,6 +345,47 @@ protected:
         ASSERT_TRUE(runEventLoopUntil([&] { return !triggersWindow(); }, 60000)) << "the window stayed";
     }
 
+    /// Swaps the units once the link is stopped for the window that holds it.
+    void swapWhileTheLinkIsHeld()
+    {
+        if (!runEventLoopUntil([&] { return !device->isWorking(); }, waitbounds::generousMs(30000)))
+        {
+            ADD_FAILURE() << "the window did not take the link; the state field says " << state();
+            return;
+        }
+        relay.swap(GetParam().silenceMs);
+        if (!runEventLoopUntil([&] { return relay.swapped(); }, 60000))
+            ADD_FAILURE() << "the relay did not swap";
+    }
+
+    /// Opens the wizard as its menu does (shown over the main window, which it stops the link for), swaps the
+    /// units while it holds the link and closes it on its first page as the window manager does.
+    template <class Wizard> void withTheWizard()
+    {
+        wxWeakRef<Wizard> wizard = new Wizard(frame, device);
+        ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(0)));
+        wizard->Show();
+        swapWhileTheLinkIsHeld();
+        if (wizard)
+            wizard->Close();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !wizard || !wizard->IsShown(); }, 30000))
+            << "the wizard did not close";
+        if (wizard)
+            wizard->Destroy();
+    }
+
+    /// Gives the menu's item `id` and swaps the units once `partWay` holds of the first unit.
+    void duringTheOperationOfMenu(int id, const std::function<bool()>& partWay)
+    {
+        wxMenu* menu = nullptr;
+        ASSERT_NE(frame->GetMenuBar()->FindItem(id, &menu), nullptr);
+        menu->SendEvent(id);
+        ASSERT_TRUE(runEventLoopUntil(partWay, waitbounds::generousMs(60000)))
+            << "the operation did not reach the first unit";
+        relay.swap(GetParam().silenceMs);
+        ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+    }
+
     /// The description's VE Table frame (opened from its menu when none shows); its grid, or null.
     QUORTableEditor* veGrid()
     {
@@ -328,6 +429,8 @@ protected:
     SimSdCard otherCard;
     SimSdCardMenu firstCardMenu{firstCard};
     SimSdCardMenu otherCardMenu{otherCard};
+    SimK7Extras1223 firstExtras;
+    SimK7Extras1223 otherExtras;
     MainFrame* frame = nullptr;
     QuorDeskController* controller = nullptr;
     QuorDeviceController* device = nullptr;
@@ -378,7 +481,8 @@ TEST_P(EcuSwapBehindOpenPort, TheOtherUnitIsNamedBeforeAnythingGivenForTheFirstR
                         << state();
     EXPECT_EQ(device->unitOnTheLine().ToStdString(), OtherUnit);
     EXPECT_FALSE(state().Contains("sim_car")) << state();
-    EXPECT_EQ(given.memoryOps, 0u) << "writes, burns, stores or loads given for the first unit reached the other";
+    EXPECT_EQ(given.memoryOps, 0u)
+        << "writes, burns, stores or loads given for the first unit reached the other";
     EXPECT_EQ(given.locks, 0u) << "locks given for the first unit reached the other";
     EXPECT_EQ(given.loggerStarts, 0) << "the first unit's trigger logger was switched on in the other";
 }
