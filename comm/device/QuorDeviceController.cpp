@@ -768,6 +768,9 @@ void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool
 {
     auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
     client->setAdmission(this);
+    // A k7 tells its serial number through its menu: a gap in the stream has the client ask it again.
+    if (isK7() && getDeviceMode() == ECUInfo::MODE_MEGATUNE)
+        client->checkIdentityAfterGaps(getFirmwareInfo().getSerialNumber());
     // What the client this one replaces still holds goes with the edits kept before it, in their order.
     keepUnfinishedWrites();
     std::vector<std::unique_ptr<QuorCommand>> kept;
