@@ -11,6 +11,7 @@
 #include "common/Logger.h"
 
 #include "common/Math.h"
+#include "firmware/id/FirmwareInfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -250,7 +251,12 @@ void Megatune::write(unsigned char* buffer, int& length)
     std::lock_guard<std::mutex> guard(m_lock);
     m_interWriteDelay = 0;
     m_sendAck = false;
-    if (!m_commands.empty())
+    if (m_identityDue && owedRealtimeAnswers() == 0)
+    {
+        sendIdentityStep(buffer, length);
+        return;
+    }
+    if (!m_commands.empty() || m_identityDue)
     {
         // A late answer still on its way would be read into the command's answer.
         if (owedRealtimeAnswers() > 0)
@@ -700,6 +706,16 @@ void Megatune::confirmWritesLocked()
 
 void Megatune::read(unsigned char* data, int length)
 {
+    if (length > 0 && m_state == MT_WAIT_REALTIME && !m_identityDue && !m_expectedUnit.empty() &&
+        m_realtimeEnabled && !m_realtimeHeld && silentForMs() >= IdentityGapMs)
+    {
+        // The ECU speaks again after a gap: whoever answers now tells who it is before anything queued goes.
+        Logger::logf(LOG_MESSAGE, "realtime: the ECU answers again after %lld ms of silence: its identity is "
+                                  "read before anything else goes",
+                     static_cast<long long>(silentForMs()));
+        m_identityDue = true;
+        m_identityStep = 0;
+    }
     if (length > 0)
     {
         m_expirySeen = false;
@@ -758,6 +774,9 @@ void Megatune::read(unsigned char* data, int length)
     case MT_CRC_RECOVERY:
         readRecovery(data, length);
         break;
+    case MT_WAIT_IDENTITY:
+        readIdentity(data, length);
+        break;
     case MT_IDLE:
         if (length > 0)
             readUnasked(data[0]);
@@ -767,6 +786,84 @@ void Megatune::read(unsigned char* data, int length)
     default:
         break;
     }
+}
+
+namespace {
+/// The identity read through the menu: its commands and the length of each answer.
+struct IdentityStep
+{
+    const char* command;
+    size_t answer;
+};
+constexpr IdentityStep IdentitySteps[] = {{"Man", 8}, {"mci", 12}, {"bye", 5}};
+constexpr int SerialStep = 1;
+constexpr int IdentityStepCount = static_cast<int>(sizeof(IdentitySteps) / sizeof(IdentitySteps[0]));
+} // namespace
+
+void Megatune::sendIdentityStep(unsigned char* buffer, int& length)
+{
+    const IdentityStep& step = IdentitySteps[m_identityStep];
+    m_identityAnswer.clear();
+    m_command.assign(step.command, step.command + std::strlen(step.command));
+    put(buffer, length, m_command.data(), m_command.size());
+    awaitAnswer(IdentityAnswerMs, static_cast<int>(m_command.size() + step.answer));
+    m_state = MT_WAIT_IDENTITY;
+}
+
+void Megatune::readIdentity(const unsigned char* data, int length)
+{
+    if (length < 1)
+    {
+        if (!silentPastTimer())
+        {
+            sleepMs(m_sleepTime);
+            return;
+        }
+        // The menu's entry answers differently on some firmware: what it said is enough.
+        if (m_identityStep == 0 && !m_identityAnswer.empty())
+        {
+            identityStepDone();
+            return;
+        }
+        Logger::logf(LOG_MESSAGE, "realtime: no answer to \"%s\" of the identity read: link lost",
+                     IdentitySteps[m_identityStep].command);
+        m_state = MT_FINISHED;
+        return;
+    }
+    // The serial number record never starts with a line end (a late one of the menu's entry).
+    if (m_identityStep == SerialStep && m_identityAnswer.empty() && (data[0] == '\r' || data[0] == '\n'))
+        return;
+    m_identityAnswer.push_back(static_cast<char>(data[0]));
+    if (m_identityAnswer.size() >= IdentitySteps[m_identityStep].answer)
+        identityStepDone();
+}
+
+void Megatune::identityStepDone()
+{
+    if (m_identityStep == SerialStep)
+    {
+        FirmwareInfo told;
+        told.setSerialNumber(wxString::FromAscii(m_identityAnswer.c_str()));
+        m_identitySerial = told.getSerialNumber();
+    }
+    if (++m_identityStep < IdentityStepCount)
+    {
+        m_state = MT_IDLE;
+        return;
+    }
+    m_identityDue = false;
+    m_identityStep = 0;
+    if (m_identitySerial == m_expectedUnit)
+    {
+        Logger::log(LOG_MESSAGE, "realtime: the same ECU answers (" + m_identitySerial + "): the link goes on");
+        m_state = MT_IDLE;
+        return;
+    }
+    // Ended as a lost link: the controller keeps what was queued for the first ECU and finds this one anew.
+    Logger::log(LOG_ERROR, "realtime: another ECU answers (serial number " + m_identitySerial + ", where " +
+                               m_expectedUnit + " was): the link is taken as lost");
+    m_anotherEcu = true;
+    m_state = MT_FINISHED;
 }
 
 void Megatune::readUnasked(unsigned char byte)
