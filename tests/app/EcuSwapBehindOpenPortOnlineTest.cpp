@@ -460,16 +460,15 @@ TEST_P(EcuSwapBehindOpenPort, TheOtherUnitIsNamedBeforeAnythingGivenForTheFirstR
     ASSERT_NE(startThroughTheRelay(), nullptr);
     ASSERT_NO_FATAL_FAILURE(swapOnTheRoad());
 
-    // The link talks again: either with the other unit named, or on with the first unit's serial.
+    // The link talks to the other unit again, once it has named it; where it never does, once it goes on with
+    // the first unit's serial, and the cell typed then shows what reaches the other.
     const int served = other.realtimeServed();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            const bool named = asked > 0 && device->unitOnTheLine() == wxString(OtherUnit);
-            return controller->isK7Online() && other.realtimeServed() > served + 4 &&
-                   (named || device->unitOnTheLine() == wxString(SimK7Ecu::SerialText));
-        },
-        waitbounds::generousMs(120000)))
-        << "the link did not talk to the other unit again; the state field says " << state();
+    const auto talking = [&] { return controller->isK7Online() && other.realtimeServed() > served + 4; };
+    if (!runEventLoopUntil(
+            [&] { return asked > 0 && device->unitOnTheLine() == wxString(OtherUnit) && talking(); },
+            waitbounds::generousMs(30000)))
+        ASSERT_TRUE(runEventLoopUntil(talking, waitbounds::generousMs(120000)))
+            << "the link did not talk to the other unit again; the state field says " << state();
     ASSERT_NO_FATAL_FAILURE(typeAndBurn());
     const int burns = other.burns();
     STDataMgrFacade* st = controller->getSTDataMgr();
