@@ -81,7 +81,7 @@ const SwapCase SwapCases[] = {
     // Shorter than the trigger-frame link's own wait for a lost line.
     {"FrameLinkRunningShortPause", true, Road::Running, 600},
     {"MenuLinkSdCard", false, Road::SdCard, 1500},
-    {"FrameLinkSdCard", true, Road::SdCard, 0},
+    {"FrameLinkSdCard", true, Road::SdCard, 1000},
     {"MenuLinkTriggers", false, Road::Triggers, 0},
     {"FrameLinkTriggers", true, Road::Triggers, 1000},
     {"MenuLinkFirmwareWizard", false, Road::FirmwareWizard, 1000},
