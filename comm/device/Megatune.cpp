@@ -710,11 +710,14 @@ void Megatune::read(unsigned char* data, int length)
         m_realtimeEnabled && !m_realtimeHeld && silentForMs() >= IdentityGapMs)
     {
         // The ECU speaks again after a gap: whoever answers now tells who it is before anything queued goes.
-        Logger::logf(LOG_MESSAGE, "realtime: the ECU answers again after %lld ms of silence: its identity is "
-                                  "read before anything else goes",
+        Logger::logf(LOG_MESSAGE,
+                     "realtime: the ECU answers again after %lld ms of silence: its identity is "
+                     "read before anything else goes",
                      static_cast<long long>(silentForMs()));
         m_identityDue = true;
         m_identityStep = 0;
+        m_identityTries = 0;
+        m_identityGarbled = false;
     }
     if (length > 0)
     {
@@ -727,7 +730,13 @@ void Megatune::read(unsigned char* data, int length)
     case MT_WAIT_REALTIME:
         // Once every owed answer is in, the rest of the read (up to the next pass) belongs to no
         // answer: counted into the next one it would put every later record out of step.
-        if (length > 0 && owedRealtimeAnswers() == 0)
+        if (length > 0 && owedRealtimeAnswers() == 0 && m_identityDue && m_identityStep == 0)
+        {
+            // Before the identity read nothing new is asked: this is the late answer of a request given up.
+            ++m_staleAnswers;
+            readRealtime(data[0]);
+        }
+        else if (length > 0 && owedRealtimeAnswers() == 0)
             readUnasked(data[0]);
         else if (length > 0)
             readRealtime(data[0]);
@@ -802,6 +811,13 @@ constexpr int IdentityStepCount = static_cast<int>(sizeof(IdentitySteps) / sizeo
 
 void Megatune::sendIdentityStep(unsigned char* buffer, int& length)
 {
+    if (m_identityStep == 0 && silentForMs() < IdentityQuietMs)
+    {
+        // A late realtime answer may still be on its way: it is read as the record it is (see read), and the
+        // menu is asked once the line has been quiet, so that neither is read into the other.
+        m_state = MT_WAIT_REALTIME;
+        return;
+    }
     const IdentityStep& step = IdentitySteps[m_identityStep];
     m_identityAnswer.clear();
     m_command.assign(step.command, step.command + std::strlen(step.command));
@@ -846,16 +862,38 @@ void Megatune::identityStepDone()
         told.setSerialNumber(wxString::FromAscii(m_identityAnswer.c_str()));
         m_identitySerial = told.getSerialNumber();
     }
+    // What each step answered, as a k7's menu answers it: anything else is an answer read out of step.
+    const std::string& said = m_identityAnswer;
+    if ((m_identityStep == 0 && said.rfind("Man", 0) != 0) ||
+        (m_identityStep == 2 && said.rfind("bye", 0) != 0))
+        m_identityGarbled = true;
     if (++m_identityStep < IdentityStepCount)
     {
         m_state = MT_IDLE;
         return;
     }
-    m_identityDue = false;
     m_identityStep = 0;
+    if (m_identityGarbled || m_identitySerial.empty() || m_identitySerial == "UNKNOWN")
+    {
+        // Not an answer to tell one ECU from another: asked again on a quiet line, a few times, before the
+        // link is taken as lost (and the ECU found and read anew).
+        m_identityGarbled = false;
+        if (++m_identityTries < IdentityTries)
+        {
+            Logger::log(LOG_MESSAGE, "realtime: the identity read after a gap was out of step: read again");
+            m_state = MT_IDLE;
+            return;
+        }
+        Logger::log(LOG_MESSAGE, "realtime: the ECU's identity could not be read after a gap: link lost");
+        m_state = MT_FINISHED;
+        return;
+    }
+    m_identityDue = false;
+    m_identityTries = 0;
     if (m_identitySerial == m_expectedUnit)
     {
-        Logger::log(LOG_MESSAGE, "realtime: the same ECU answers (" + m_identitySerial + "): the link goes on");
+        Logger::log(LOG_MESSAGE,
+                    "realtime: the same ECU answers (" + m_identitySerial + "): the link goes on");
         m_state = MT_IDLE;
         return;
     }

@@ -593,7 +593,8 @@ void QuorDeviceController::deviceResumed()
     const int mode = m_deviceInfo.getDeviceMode();
     const bool tellsItsSerial =
         !getFirmwareInfo().getSerialNumber().empty() &&
-        (m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_K7 || m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_ZELTA) &&
+        (m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_K7 ||
+         m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_ZELTA) &&
         (mode == ECUInfo::MODE_MEGATUNE || (mode == ECUInfo::MODE_TRIGGER_FRAME && m_tfController));
     if (!tellsItsSerial)
     {
@@ -623,13 +624,17 @@ void QuorDeviceController::identityRead(const FirmwareInfo& info)
     const wxString kept = getFirmwareInfo().getSerialNumber();
     if (info.getSerialNumber() == kept)
     {
-        goOnWithTheEcuResumed();
+        if (dynamic_cast<ConfirmingIdentity*>(m_fsm->getState()))
+            goOnWithTheEcuResumed();
+        else if (m_linkMode == 1 && m_tfController)
+            // The running frame link after a gap: what it held goes on to the same ECU.
+            m_tfController->identityMatched(kept);
         return;
     }
     // Another ECU came behind the port the link kept open: it is found and named as any new unit, and what
     // was given for the one before is kept or told as after a pull; none of it reaches this one.
-    Logger::log(LOG_ERROR, "another ECU answers (serial number " + info.getSerialNumber() + ", where " + kept +
-                               " was): it is taken as a new unit");
+    Logger::log(LOG_ERROR, "another ECU answers (serial number " + info.getSerialNumber() + ", where " +
+                               kept + " was): it is taken as a new unit");
     m_isFirstDetection = false;
     lineLost(true, false);
 }
@@ -1284,7 +1289,15 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
                         "\" of the trigger-frame link while another client runs on it is dropped");
         return;
     }
-    if (text == "FirmwareInfoFetched")
+    if (text == TriggerFrameCommunicationController::IdentityInDoubt)
+    {
+        // The frame link holds everything queued meanwhile: the ECU tells who it is first.
+        if (m_fsm->isConnected())
+            m_tfController->fetchFirmwareInfo();
+        else
+            m_tfController->identityMatched(m_unitOnTheLine);
+    }
+    else if (text == "FirmwareInfoFetched")
     {
         if (auto* info = dynamic_cast<FirmwareInfo*>(fetched.get()))
             m_fsm->OnFirmwareInfoFetched(*info);

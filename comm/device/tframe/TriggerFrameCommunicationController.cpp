@@ -173,6 +173,7 @@ bool SynchronousHandler::isTimedout(long now)
     TriggerFrameRequest again = r;
     m_pending.pop_front();
     --again.tryCount;
+    m_resent = true;
     m_waiting.push_front(again);
     return false;
 }
@@ -619,6 +620,28 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
     if (!frame)
         return;
     const int type = frame->getType();
+    if (!m_triggerLogMode && !m_awaitIdentity)
+    {
+        // The ECU answers again after a gap: it may be another one behind the same port (a cable moved to
+        // another car), and nothing queued goes before it has told who it is.
+        const std::shared_ptr<TriggerFrameRequest> pending = m_handler->getLastRequest();
+        const long waited =
+            pending ? getTimeStamp() -
+                          (pending->timestamp - static_cast<long>(pending->timeout == 0
+                                                                      ? SynchronousHandler::DefaultTimeoutMs
+                                                                      : pending->timeout))
+                    : 0;
+        const bool resent = m_handler->takeResent();
+        if ((waited >= IdentityGapMs || resent) && !answeringUnit().empty())
+        {
+            Logger::logf(LOG_MESSAGE,
+                         "trigger-frame link: an answer after %ld ms%s: the ECU's identity is read "
+                         "before anything else goes",
+                         waited, resent ? " (asked again)" : "");
+            awaitIdentity();
+            postGeneral(IdentityInDoubt, 0);
+        }
+    }
     if (m_triggerLogMode)
     {
         if ((type <= 97 && type != TriggerFrameEx::READ_REALTIME_RESPONSE) ||
