@@ -73,6 +73,9 @@ struct SwapCase
     Road road;
     /// The silence between the first unit's last byte and the other's first.
     int silenceMs;
+    /// What the program sends during the silence is held by the adapter and reaches the other unit first
+    /// (flow control stopping the adapter's output with the cable out); otherwise it is lost on the way.
+    bool held = false;
 };
 
 const SwapCase SwapCases[] = {
@@ -91,6 +94,11 @@ const SwapCase SwapCases[] = {
     {"FrameLinkEepromSave", true, Road::EepromSave, 0},
     {"MenuLinkConfigDownload", false, Road::ConfigDownload, 1000},
     {"FrameLinkConfigDownload", true, Road::ConfigDownload, 0},
+    {"MenuLinkRunningHeld", false, Road::Running, 1000, true},
+    {"FrameLinkRunningHeld", true, Road::Running, 1000, true},
+    {"MenuLinkSdCardHeld", false, Road::SdCard, 1500, true},
+    {"MenuLinkTriggersHeld", false, Road::Triggers, 1500, true},
+    {"FrameLinkTriggersHeld", true, Road::Triggers, 1500, true},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -269,7 +277,7 @@ protected:
     /// Swaps the units and waits until the other one is on the line and has heard from the program.
     void swapAndWaitForTheOther()
     {
-        relay.swap(GetParam().silenceMs);
+        relay.swap(GetParam().silenceMs, GetParam().held);
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped() && other.bytesReceived() > 0; },
                                       waitbounds::generousMs(60000)))
             << "the other unit heard nothing";
@@ -339,8 +347,12 @@ protected:
             },
             waitbounds::generousMs(60000)))
             << "the recording took nothing from the first unit";
-        relay.swap(GetParam().silenceMs);
+        relay.swap(GetParam().silenceMs, GetParam().held);
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+        if (GetParam().held)
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return other.bytesReceived() > 0; }, waitbounds::generousMs(30000)))
+                << "the bytes held over the silence did not reach the other unit";
         graph->Close();
         ASSERT_TRUE(runEventLoopUntil([&] { return !triggersWindow(); }, 60000)) << "the window stayed";
     }
@@ -353,7 +365,7 @@ protected:
             ADD_FAILURE() << "the window did not take the link; the state field says " << state();
             return;
         }
-        relay.swap(GetParam().silenceMs);
+        relay.swap(GetParam().silenceMs, GetParam().held);
         if (!runEventLoopUntil([&] { return relay.swapped(); }, 60000))
             ADD_FAILURE() << "the relay did not swap";
     }
@@ -382,7 +394,7 @@ protected:
         menu->SendEvent(id);
         ASSERT_TRUE(runEventLoopUntil(partWay, waitbounds::generousMs(60000)))
             << "the operation did not reach the first unit";
-        relay.swap(GetParam().silenceMs);
+        relay.swap(GetParam().silenceMs, GetParam().held);
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
     }
 

@@ -60,10 +60,11 @@ bool EcuRelay::start()
     return true;
 }
 
-void EcuRelay::swap(int silenceMs)
+void EcuRelay::swap(int silenceMs, bool holdHostBytes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_swapPending = true;
+    m_holdHostBytes = holdHostBytes;
     m_silenceEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(silenceMs);
 }
 
@@ -132,13 +133,17 @@ void EcuRelay::run()
     while (m_running)
     {
         bool silent = false;
+        bool hold = false;
+        bool swappedNow = false;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (m_swapPending)
             {
                 silent = std::chrono::steady_clock::now() < m_silenceEnds;
+                hold = m_holdHostBytes;
                 if (!silent)
                 {
+                    swappedNow = true;
                     m_swapPending = false;
                     m_other.setBaudRate(m_first.baudRate());
                     m_other.setMode(m_first.mode());
@@ -148,6 +153,11 @@ void EcuRelay::run()
         }
         mirrorRate();
         const int on = m_onOther ? 1 : 0;
+        if (swappedNow && !m_held.empty())
+        {
+            writeAll(m_ecuEnd[on], m_held.data(), m_held.size());
+            m_held.clear();
+        }
         pollfd fds[3] = {{m_master, POLLIN, 0}, {m_ecuEnd[0], POLLIN, 0}, {m_ecuEnd[1], POLLIN, 0}};
         if (::poll(fds, 3, 5) < 0 && errno != EINTR)
             break;
@@ -158,7 +168,12 @@ void EcuRelay::run()
             if (n > 0)
             {
                 idle = false;
-                if (silent)
+                if (silent && hold)
+                {
+                    m_held.insert(m_held.end(), buffer, buffer + n);
+                    m_heldCount += n;
+                }
+                else if (silent)
                     m_dropped += n;
                 else
                     writeAll(m_ecuEnd[on], buffer, static_cast<size_t>(n));

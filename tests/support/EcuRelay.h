@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class SimK7Ecu;
 
@@ -30,12 +31,14 @@ public:
     /// The cable comes off the first ECU now: for `silenceMs` nothing passes either way (what the host sends
     /// then is lost, as on a cable between two plugs), then the other ECU is on the line. It runs in the mode
     /// and at the rate the first was left in, as a unit another laptop left so; a silence of 0 is a swap
-    /// between two bytes.
-    void swap(int silenceMs);
+    /// between two bytes. With `holdHostBytes` what the host sends during the silence is held instead, as by
+    /// an adapter whose flow control stops its output with the cable out, and reaches the other ECU first.
+    void swap(int silenceMs, bool holdHostBytes = false);
     /// Whether the other ECU is on the line (its silence over).
     bool swapped() const { return m_onOther; }
-    /// Host bytes dropped during the silence.
+    /// Host bytes dropped, and held, during the silence.
     long droppedBytes() const { return m_dropped; }
+    long heldBytes() const { return m_heldCount; }
     void stop();
 
 private:
@@ -54,9 +57,13 @@ private:
     std::mutex m_lock;
     /// The silence of a swap under way ends then (m_lock held).
     bool m_swapPending = false;
+    bool m_holdHostBytes = false;
     std::chrono::steady_clock::time_point m_silenceEnds{};
     std::atomic<bool> m_onOther{false};
     std::atomic<long> m_dropped{0};
+    std::atomic<long> m_heldCount{0};
+    /// The host's bytes held during a silence (relay thread only).
+    std::vector<unsigned char> m_held;
     std::atomic<bool> m_running{false};
     std::thread m_thread;
     PtyNumberHold m_number;
