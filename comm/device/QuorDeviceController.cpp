@@ -1291,9 +1291,13 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
     }
     if (text == TriggerFrameCommunicationController::IdentityInDoubt)
     {
-        // The frame link holds everything queued meanwhile: the ECU tells who it is first.
+        // The frame link holds everything queued meanwhile: the ECU tells who it is first. On the way to
+        // "connected" (its identity, its pages being read) what was read may be of two ECUs: the step fails,
+        // and the ECU is found and read anew.
         if (m_fsm->isConnected())
             m_tfController->fetchFirmwareInfo();
+        else if (m_fsm->isReadingTheEcu())
+            m_fsm->OnTimeout();
         else
             m_tfController->identityMatched(m_unitOnTheLine);
     }

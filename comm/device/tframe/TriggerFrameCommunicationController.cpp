@@ -620,23 +620,25 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
     if (!frame)
         return;
     const int type = frame->getType();
-    if (!m_triggerLogMode && !m_awaitIdentity)
+    if (!m_triggerLogMode)
     {
         // The ECU answers again after a gap: it may be another one behind the same port (a cable moved to
-        // another car), and nothing queued goes before it has told who it is.
+        // another car), and nothing queued goes before it has told who it is. A request asked again is such a
+        // gap in the identity read itself too: the details it told may be of two ECUs.
         const std::shared_ptr<TriggerFrameRequest> pending = m_handler->getLastRequest();
-        const long waited =
-            pending ? getTimeStamp() -
-                          (pending->timestamp - static_cast<long>(pending->timeout == 0
-                                                                      ? SynchronousHandler::DefaultTimeoutMs
-                                                                      : pending->timeout))
-                    : 0;
+        const long sentAt =
+            pending ? pending->timestamp - static_cast<long>(pending->timeout == 0
+                                                                 ? SynchronousHandler::DefaultTimeoutMs
+                                                                 : pending->timeout)
+                    : getTimeStamp();
+        const long waited = getTimeStamp() - sentAt;
         const bool resent = m_handler->takeResent();
-        if ((waited >= IdentityGapMs || resent) && !answeringUnit().empty())
+        const bool running = !m_awaitIdentity && !answeringUnit().empty();
+        if (resent || (running && waited >= IdentityGapMs))
         {
             Logger::logf(LOG_MESSAGE,
-                         "trigger-frame link: an answer after %ld ms%s: the ECU's identity is read "
-                         "before anything else goes",
+                         "trigger-frame link: an answer after %ld ms%s: the ECU's identity is read before "
+                         "anything else goes",
                          waited, resent ? " (asked again)" : "");
             awaitIdentity();
             postGeneral(IdentityInDoubt, 0);
