@@ -620,26 +620,24 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
     if (!frame)
         return;
     const int type = frame->getType();
-    if (!m_triggerLogMode)
+    if (!m_triggerLogMode && !m_awaitIdentity && !answeringUnit().empty())
     {
         // The ECU answers again after a gap: it may be another one behind the same port (a cable moved to
-        // another car), and nothing queued goes before it has told who it is. A request asked again is such a
-        // gap in the identity read itself too: the details it told may be of two ECUs.
+        // another car), and nothing queued goes before it has told who it is.
         const std::shared_ptr<TriggerFrameRequest> pending = m_handler->getLastRequest();
-        const long sentAt =
-            pending ? pending->timestamp - static_cast<long>(pending->timeout == 0
-                                                                 ? SynchronousHandler::DefaultTimeoutMs
-                                                                 : pending->timeout)
-                    : getTimeStamp();
-        const long waited = getTimeStamp() - sentAt;
-        const bool resent = m_handler->takeResent();
-        const bool running = !m_awaitIdentity && !answeringUnit().empty();
-        if (resent || (running && waited >= IdentityGapMs))
+        const long waited =
+            pending ? getTimeStamp() -
+                          (pending->timestamp - static_cast<long>(pending->timeout == 0
+                                                                      ? SynchronousHandler::DefaultTimeoutMs
+                                                                      : pending->timeout))
+                    : 0;
+        if (waited >= IdentityGapMs)
         {
-            Logger::logf(LOG_MESSAGE,
-                         "trigger-frame link: an answer after %ld ms%s: the ECU's identity is read before "
-                         "anything else goes",
-                         waited, resent ? " (asked again)" : "");
+            Logger::logf(
+                LOG_MESSAGE,
+                "trigger-frame link: an answer after %ld ms: the ECU's identity is read before anything "
+                "else goes",
+                waited);
             awaitIdentity();
             postGeneral(IdentityInDoubt, 0);
         }
@@ -714,7 +712,20 @@ bool TriggerFrameCommunicationController::onIdle()
     dropHeldOperationRequests();
     // A request sent on the link that went is no time-out of the new one.
     parkHeldRequests();
-    return !m_handler->isTimedout(getTimeStamp());
+    const bool timedOut = m_handler->isTimedout(getTimeStamp());
+    // Only where an ECU is known or being read: a link that has read none has no identity to doubt.
+    if (m_handler->takeResent() && !m_triggerLogMode && (m_awaitIdentity || !answeringUnit().empty()))
+    {
+        // Unanswered past its time: another ECU may answer behind the port by now. The request is not sent
+        // again before the ECU has told who it is (held with the rest, it goes to the same ECU only); in an
+        // identity read under way the read itself is in doubt, and its owner is told so.
+        Logger::log(LOG_MESSAGE, "trigger-frame link: a request went unanswered past its time: the ECU's "
+                                 "identity is read before anything else goes");
+        if (!m_awaitIdentity)
+            awaitIdentity();
+        postGeneral(IdentityInDoubt, 0);
+    }
+    return !timedOut;
 }
 
 void TriggerFrameCommunicationController::timeout()
