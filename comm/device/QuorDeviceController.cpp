@@ -621,6 +621,7 @@ void QuorDeviceController::deviceResumed()
 
 void QuorDeviceController::identityRead(const FirmwareInfo& info)
 {
+    m_identityAskedAgain = false;
     const wxString kept = getFirmwareInfo().getSerialNumber();
     if (info.getSerialNumber() == kept)
     {
@@ -1022,6 +1023,8 @@ void QuorDeviceController::initTriggerFrameMode()
         registerAndStartCommunicationClient(new StepFailure(m_fsm.get()));
         return;
     }
+    // Nothing but the ECU's details goes before it is known (a gap in their answers fails the step).
+    m_tfController->awaitIdentity();
     registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
     m_tfController->fetchFirmwareInfo();
 }
@@ -1291,9 +1294,16 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
     }
     if (text == TriggerFrameCommunicationController::IdentityInDoubt)
     {
-        // The frame link holds everything queued meanwhile: the ECU tells who it is first.
-        if (m_fsm->isConnected())
+        // The frame link holds everything queued meanwhile: the ECU tells who it is first. On the way to
+        // "connected" (its identity, its pages being read) what was read may be of two ECUs: the step fails,
+        // and the ECU is found and read anew.
+        if (m_fsm->isConnected() && !m_identityAskedAgain)
+        {
+            m_identityAskedAgain = true;
             m_tfController->fetchFirmwareInfo();
+        }
+        else if (m_fsm->isConnected() || m_fsm->isReadingTheEcu())
+            m_fsm->OnTimeout();
         else
             m_tfController->identityMatched(m_unitOnTheLine);
     }

@@ -620,7 +620,7 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
     if (!frame)
         return;
     const int type = frame->getType();
-    if (!m_triggerLogMode && !m_awaitIdentity)
+    if (!m_triggerLogMode && !m_awaitIdentity && !answeringUnit().empty())
     {
         // The ECU answers again after a gap: it may be another one behind the same port (a cable moved to
         // another car), and nothing queued goes before it has told who it is.
@@ -631,13 +631,13 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
                                                                       ? SynchronousHandler::DefaultTimeoutMs
                                                                       : pending->timeout))
                     : 0;
-        const bool resent = m_handler->takeResent();
-        if ((waited >= IdentityGapMs || resent) && !answeringUnit().empty())
+        if (waited >= IdentityGapMs)
         {
-            Logger::logf(LOG_MESSAGE,
-                         "trigger-frame link: an answer after %ld ms%s: the ECU's identity is read "
-                         "before anything else goes",
-                         waited, resent ? " (asked again)" : "");
+            Logger::logf(
+                LOG_MESSAGE,
+                "trigger-frame link: an answer after %ld ms: the ECU's identity is read before anything "
+                "else goes",
+                waited);
             awaitIdentity();
             postGeneral(IdentityInDoubt, 0);
         }
@@ -712,7 +712,20 @@ bool TriggerFrameCommunicationController::onIdle()
     dropHeldOperationRequests();
     // A request sent on the link that went is no time-out of the new one.
     parkHeldRequests();
-    return !m_handler->isTimedout(getTimeStamp());
+    const bool timedOut = m_handler->isTimedout(getTimeStamp());
+    // Only where an ECU is known or being read: a link that has read none has no identity to doubt.
+    if (m_handler->takeResent() && !m_triggerLogMode && (m_awaitIdentity || !answeringUnit().empty()))
+    {
+        // Unanswered past its time: another ECU may answer behind the port by now. The request is not sent
+        // again before the ECU has told who it is (held with the rest, it goes to the same ECU only); in an
+        // identity read under way the read itself is in doubt, and its owner is told so.
+        Logger::log(LOG_MESSAGE, "trigger-frame link: a request went unanswered past its time: the ECU's "
+                                 "identity is read before anything else goes");
+        if (!m_awaitIdentity)
+            awaitIdentity();
+        postGeneral(IdentityInDoubt, 0);
+    }
+    return !timedOut;
 }
 
 void TriggerFrameCommunicationController::timeout()
