@@ -4,13 +4,15 @@
 // a second's silence between the two, and each window that borrows the link with the change made while it
 // is open and the window closed after. A VE cell is typed and burnt then, as a tuner goes on. The other unit
 // is asked its name once, and nothing given for the first unit (a write, a burn, a store, a lock, a logger
-// switched on) reaches it before it is named: the link reads who answers before it talks again.
+// switched on) reaches it before it is named: the link reads who answers before it talks again. What the
+// program sends during the silence is lost, as on a cable between two plugs, or held and handed to the other
+// unit first, as by an adapter whose flow control stops its output with the cable out.
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
-#include "app/QuickUpgradeAdapters.h"
 #include "canvas/bcStatusBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/sdcard/SDCardFile.h"
+#include "comm/packets/TriggerFrame.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "sdcard/ui/SDCardDialog.h"
@@ -28,13 +30,13 @@
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
-#include "wizards/quick/QuickFirmwareUpgradeDialog.h"
 
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +86,8 @@ const SwapCase SwapCases[] = {
     // Shorter than the trigger-frame link's own wait for a lost line.
     {"FrameLinkRunningShortPause", true, Road::Running, 600},
     {"MenuLinkSdCard", false, Road::SdCard, 1500},
+    // On the trigger-frame link the card's reads and the recording run beside the link's own frames: nothing
+    // is lent, the link itself has to see the change.
     {"FrameLinkSdCard", true, Road::SdCard, 1000},
     {"MenuLinkTriggers", false, Road::Triggers, 0},
     {"FrameLinkTriggers", true, Road::Triggers, 1000},
@@ -131,17 +135,16 @@ protected:
             unit->setTriggerLogStream(wheel.stream(4));
             unit->setTriggerWheelTurning(true);
         }
-        for (SimSdCard* card : {&firstCard, &otherCard})
-        {
-            card->addBlockLog(30, 69, 0, 1248, 4321);
-            card->addTriggerLog(400);
-        }
-        ecu.setTriggerFrameSdCard(&firstCard);
-        ecu.setSdCard(&firstCardMenu);
-        other.setTriggerFrameSdCard(&otherCard);
-        other.setSdCard(&otherCardMenu);
+        // The trigger-frame firmware's card and dump are served as the first start's header names them.
         if (!GetParam().frameLink)
         {
+            for (SimSdCard* card : {&firstCard, &otherCard})
+            {
+                card->addBlockLog(30, 69, 0, 1248, 4321);
+                card->addTriggerLog(400);
+            }
+            ecu.setSdCard(&firstCardMenu);
+            other.setSdCard(&otherCardMenu);
             // A dump long enough to be part-way through when the cable goes.
             std::vector<std::string> dump;
             for (int line = 0; line < 400; ++line)
@@ -286,8 +289,10 @@ protected:
     /// The card's block reads the first unit took so far.
     long firstCardReads() const
     {
-        return GetParam().frameLink ? static_cast<long>(ecu.triggerFrameTypesOf(SimK7Ecu::SerialText).size())
-                                    : static_cast<long>(firstCardMenu.count("ms"));
+        if (!GetParam().frameLink)
+            return static_cast<long>(firstCardMenu.count("ms"));
+        const std::vector<int> types = ecu.triggerFrameTypesOf(SimK7Ecu::SerialText);
+        return std::count(types.begin(), types.end(), int(TriggerFrameEx::READ_SDCARD_STUFFED_TYPE_COMMAND));
     }
 
     template <class Window> static Window* topOf()
