@@ -521,6 +521,8 @@ int main(int argc, char** argv)
             {
                 unit = 1 - unit;
                 ecu.swapEcuBehindTheLine(units[unit]);
+                // From here on what it prints is what this unit takes.
+                opsShown = ecu.memoryOps().size();
                 std::printf("another ECU behind the line, the port kept open: %s\n", units[unit]);
                 std::fflush(stdout);
             }

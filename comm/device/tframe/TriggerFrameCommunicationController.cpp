@@ -746,6 +746,18 @@ void TriggerFrameCommunicationController::timeout()
         postFrameEvent(EVENT_REQUEST_DROPPED, dropped[i].frame);
 }
 
+void TriggerFrameCommunicationController::setTriggerLogMode(bool on)
+{
+    const bool was = m_triggerLogMode.exchange(on);
+    if (was && !on && !answeringUnit().empty())
+    {
+        Logger::log(LOG_MESSAGE, "trigger-frame link: the recording ended: the ECU's identity is read before "
+                                 "anything else goes");
+        awaitIdentity();
+        postGeneral(IdentityInDoubt, 0);
+    }
+}
+
 void TriggerFrameCommunicationController::onTriggerLogNoData()
 {
     ++m_noDataCount;

@@ -224,7 +224,9 @@ public:
     /// Worker thread: that rate, which the link's client sets on its port as the answer comes.
     int rateOnAnswer() const { return m_rateOnAnswer; }
 
-    void setTriggerLogMode(bool on) { m_triggerLogMode = on; }
+    /// Leaving trigger-log mode puts the identity in doubt (IdentityInDoubt): the ECU behind the port may
+    /// have changed under the recording, which heeds no gap.
+    void setTriggerLogMode(bool on);
     bool isTriggerLogMode() const { return m_triggerLogMode; }
 
     void registerForRawInput(RawInputListener* listener);
