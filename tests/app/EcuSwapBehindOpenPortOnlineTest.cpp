@@ -29,6 +29,7 @@
 #include "widgets/table/QUORTableEditor.h"
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
+#include "wizards/ConfigDownloadDirector.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
 #include <wx/menu.h>
@@ -65,6 +66,10 @@ enum class Road
     EepromSave,
     /// Tools > Config Download, part-way through the ECU's dump.
     ConfigDownload,
+    /// Tools > Config Download To, the folder chosen, part-way through the dump.
+    ConfigDownloadTo,
+    /// Dev > Compare Firmware Configs, part-way through the dump it compares.
+    CompareConfigs,
 };
 
 struct SwapCase
@@ -98,6 +103,10 @@ const SwapCase SwapCases[] = {
     {"FrameLinkEepromSave", true, Road::EepromSave, 0},
     {"MenuLinkConfigDownload", false, Road::ConfigDownload, 1000},
     {"FrameLinkConfigDownload", true, Road::ConfigDownload, 0},
+    {"MenuLinkConfigDownloadTo", false, Road::ConfigDownloadTo, 0},
+    {"FrameLinkConfigDownloadTo", true, Road::ConfigDownloadTo, 1000},
+    {"MenuLinkCompareConfigs", false, Road::CompareConfigs, 1500},
+    {"FrameLinkCompareConfigs", true, Road::CompareConfigs, 0},
     {"MenuLinkRunningHeld", false, Road::Running, 1000, true},
     {"FrameLinkRunningHeld", true, Road::Running, 1000, true},
     {"MenuLinkSdCardHeld", false, Road::SdCard, 1500, true},
@@ -265,15 +274,19 @@ protected:
                                      [this, reads] { return ecu.eepromReads() >= reads + 3; });
             break;
         }
-        case Road::ConfigDownload: {
-            const size_t heard = ecu.receivedOn(0).size();
-            duringTheOperationOfMenu(idMenuConfigDownload, [this, heard] {
-                const std::vector<unsigned char> in = ecu.receivedOn(0);
-                return std::string(in.begin() + static_cast<long>(std::min(heard, in.size())), in.end())
-                           .find("mcd") != std::string::npos;
-            });
+        case Road::ConfigDownload:
+            duringTheDumpOf(idMenuConfigDownload);
+            break;
+        case Road::ConfigDownloadTo: {
+            const ConfigDownloadDirector::FolderChooser before =
+                ConfigDownloadDirector::SetFolderChooser([this](const wxString&) { return temp.path(); });
+            duringTheDumpOf(idMenuConfigDownloadTo);
+            ConfigDownloadDirector::SetFolderChooser(before);
             break;
         }
+        case Road::CompareConfigs:
+            duringTheDumpOf(idCompareFirmwareConfigs);
+            break;
         }
     }
 
@@ -389,6 +402,18 @@ protected:
             << "the wizard did not close";
         if (wizard)
             wizard->Destroy();
+    }
+
+    /// Gives the menu's item `id`, which reads the ECU's configuration dump, and swaps the units once the
+    /// first one was asked for it.
+    void duringTheDumpOf(int id)
+    {
+        const size_t heard = ecu.receivedOn(0).size();
+        duringTheOperationOfMenu(id, [this, heard] {
+            const std::vector<unsigned char> in = ecu.receivedOn(0);
+            return std::string(in.begin() + static_cast<long>(std::min(heard, in.size())), in.end())
+                       .find("mcd") != std::string::npos;
+        });
     }
 
     /// Gives the menu's item `id` and swaps the units once `partWay` holds of the first unit.
