@@ -867,6 +867,10 @@ void Megatune::identityStepDone()
     if ((m_identityStep == 0 && said.rfind("Man", 0) != 0) ||
         (m_identityStep == 2 && said.rfind("bye", 0) != 0))
         m_identityGarbled = true;
+    // A serial number record is printable text; a record's bytes read into it are not (or not likely).
+    if (m_identityStep == SerialStep &&
+        std::any_of(said.begin(), said.end(), [](char c) { return c < 0x20 || c > 0x7E; }))
+        m_identityGarbled = true;
     if (++m_identityStep < IdentityStepCount)
     {
         m_state = MT_IDLE;

@@ -100,7 +100,7 @@ public:
     /// How long each answer of that identity read is awaited before the link is taken as lost.
     static constexpr int IdentityAnswerMs = 1000;
     /// The line's silence, once no answer is owed, before the identity read's first command goes.
-    static constexpr int IdentityQuietMs = 150;
+    static constexpr int IdentityQuietMs = 300;
     /// Answers given up as late or lost that are still awaited at most: more than a silence up to the
     /// bound asks for, so that an ECU that was only slow and answers every request stays in step.
     static constexpr int MaxStaleAnswers = 2 * LinkLostSilenceMs / ReaskIntervalMs;
@@ -294,7 +294,7 @@ private:
     // One step of this read answered out of step; the reads made since the gap.
     bool m_identityGarbled = false;
     int m_identityTries = 0;
-    static constexpr int IdentityTries = 3;
+    static constexpr int IdentityTries = 6;
     std::string m_identityAnswer;
     wxString m_identitySerial;
     std::atomic<bool> m_anotherEcu{false};

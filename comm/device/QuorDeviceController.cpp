@@ -558,6 +558,10 @@ void QuorDeviceController::resume(int)
     m_reportPortError = true;
     m_resumeSearch = true;
     m_lossToldByOperation = false;
+    // The frame link may run again before the resume reads who answers (a rate change): what waited in its
+    // queue during the lend stays there until then.
+    if (m_tfController)
+        m_tfController->awaitIdentity();
     m_fsm->resume(false);
     initCommunication();
     registerScanner(nullptr, m_commBase ? static_cast<unsigned>(m_commBase->getBaudRate()) : 0);

@@ -562,8 +562,10 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
     if (m_awaitIdentity)
     {
         // A new connection: the ECU there tells who it is before anything else reaches it.
+        // A rate change carries nothing for an ECU: the link's own way to the line the identity is read on.
         const auto details = [](const TriggerFrameRequest& request) {
-            return request.frame && request.frame->getType() == TriggerFrameEx::READ_ECU_DETAILS_REQUEST;
+            return request.frame && (request.frame->getType() == TriggerFrameEx::READ_ECU_DETAILS_REQUEST ||
+                                     request.frame->getType() == TriggerFrameEx::CHANGE_BAUDRATE_REQUEST);
         };
         if (m_queue.try_take_first(details, next))
             m_handler->add(next);
