@@ -72,6 +72,9 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         dup2(pipeIn ? in[0] : null, 0);
         dup2(pipeOut ? out[1] : log, 1);
         dup2(log, 2);
+        // Nothing else of the test program's: a daemon holding its sockets, ptys or the runner's files
+        // would keep their other ends from seeing them closed.
+        closefrom(3);
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
