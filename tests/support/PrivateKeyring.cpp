@@ -72,6 +72,9 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         dup2(pipeIn ? in[0] : null, 0);
         dup2(pipeOut ? out[1] : log, 1);
         dup2(log, 2);
+        // Nothing else of the test program's: a daemon holding its sockets, ptys or the runner's files
+        // would keep their other ends from seeing them closed.
+        closefrom(3);
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
@@ -209,14 +212,18 @@ PrivateKeyring::PrivateKeyring(Service service, const std::vector<std::string>& 
 
 void PrivateKeyring::holdPrompts()
 {
-    if (m_prompter > 0)
-        kill(m_prompter, SIGSTOP);
+    tellPrompter('h');
 }
 
 void PrivateKeyring::answerPrompts()
 {
-    if (m_prompter > 0)
-        kill(m_prompter, SIGCONT);
+    tellPrompter('a');
+}
+
+void PrivateKeyring::tellPrompter(char command)
+{
+    if (m_prompter > 0 && m_prompterInput >= 0 && write(m_prompterInput, &command, 1) != 1)
+        m_failure = "the prompter took no word";
 }
 
 PrivateKeyring::HeldPrompts::HeldPrompts(PrivateKeyring& keyring, std::chrono::seconds bound)
@@ -305,8 +312,7 @@ PrivateKeyring::~PrivateKeyring()
     stop(m_keyring);
     if (m_prompter > 0)
     {
-        // A stopped prompter ends only once it runs again; its input's end ends it.
-        kill(m_prompter, SIGCONT);
+        // Its input's end ends it.
         close(m_prompterInput);
         stop(m_prompter);
     }

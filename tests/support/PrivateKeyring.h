@@ -58,8 +58,9 @@ public:
     /// Starts it again over the same keyring; false (with `failure()`) when it does not answer.
     bool startService();
 
-    /// Keeps the keyring's prompts unanswered, as a user who has not answered yet (the prompter stops);
-    /// `answerPrompts` lets it answer them.
+    /// Keeps the keyring's prompts unanswered, as a user who has not answered yet: their windows stay open
+    /// (the prompter goes on answering the keyring on the bus, as a desktop's does, and only its answers
+    /// wait); `answerPrompts` lets it answer them.
     void holdPrompts();
     void answerPrompts();
 
@@ -105,6 +106,7 @@ public:
 
 private:
     bool nameOwned(const std::string& name) const;
+    void tellPrompter(char command);
 
     TempDir m_dir;
     pid_t m_bus = -1;
