@@ -573,10 +573,6 @@ void QuorDeviceController::resume(int)
     m_reportPortError = true;
     m_resumeSearch = true;
     m_lossToldByOperation = false;
-    // The frame link may run again before the resume reads who answers (a rate change): what waited in its
-    // queue during the lend stays there until then.
-    if (m_tfController)
-        m_tfController->awaitIdentity();
     m_fsm->resume(false);
     initCommunication();
     registerScanner(nullptr, m_commBase ? static_cast<unsigned>(m_commBase->getBaudRate()) : 0);
@@ -606,61 +602,6 @@ void QuorDeviceController::resumeBaudrate()
 
 void QuorDeviceController::deviceResumed()
 {
-    // The port stayed open while another owned the link, and the cable behind it may have gone to another
-    // car's ECU meanwhile: nothing the program holds for the ECU it lent the link from goes out before the
-    // ECU that answers now has told who it is.
-    const int mode = m_deviceInfo.getDeviceMode();
-    const bool tellsItsSerial =
-        !getFirmwareInfo().getSerialNumber().empty() &&
-        (m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_K7 ||
-         m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_ZELTA) &&
-        (mode == ECUInfo::MODE_MEGATUNE || (mode == ECUInfo::MODE_TRIGGER_FRAME && m_tfController));
-    if (!tellsItsSerial)
-    {
-        goOnWithTheEcuResumed();
-        return;
-    }
-    m_fsm->setState(new ConfirmingIdentity(m_fsm.get()));
-    if (mode == ECUInfo::MODE_TRIGGER_FRAME)
-    {
-        m_linkMode = 1;
-        // What waited in the frame link's queue during the lend stays there until the identity is known.
-        m_tfController->awaitIdentity();
-        registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
-        m_tfController->fetchFirmwareInfo();
-        return;
-    }
-    m_linkMode = 0;
-    if (isK7())
-        registerAndStartCommunicationClient(new K7FirmwareInfoFetcher(m_fsm.get(), m_fsm.get()));
-    else
-        registerAndStartCommunicationClient(
-            new ZeltaFirmwareInfoFetcher(m_fsm.get(), m_fsm.get(), getDeviceMode()));
-}
-
-void QuorDeviceController::identityRead(const FirmwareInfo& info)
-{
-    m_identityAskedAgain = false;
-    const wxString kept = getFirmwareInfo().getSerialNumber();
-    if (info.getSerialNumber() == kept)
-    {
-        if (dynamic_cast<ConfirmingIdentity*>(m_fsm->getState()))
-            goOnWithTheEcuResumed();
-        else if (m_linkMode == 1 && m_tfController)
-            // The running frame link after a gap: what it held goes on to the same ECU.
-            m_tfController->identityMatched(kept);
-        return;
-    }
-    // Another ECU came behind the port the link kept open: it is found and named as any new unit, and what
-    // was given for the one before is kept or told as after a pull; none of it reaches this one.
-    Logger::log(LOG_ERROR, "another ECU answers (serial number " + info.getSerialNumber() + ", where " +
-                               kept + " was): it is taken as a new unit");
-    m_isFirstDetection = false;
-    lineLost(true, false);
-}
-
-void QuorDeviceController::goOnWithTheEcuResumed()
-{
     m_resumeSearch = false;
     // The link goes on in the mode the resume found the ECU in or brought it into. The kind of the link
     // before is no guide: a link lost while it was being found again (a pulled cable, a port error) has
@@ -683,15 +624,12 @@ void QuorDeviceController::goOnWithTheEcuResumed()
         // Not connected until the pages are in: nothing shows or compares the program's own copy as the
         // ECU's meanwhile.
         m_fsm->setState(new ReadingPages(m_fsm.get()));
-        if (!m_tfController->isClient(getClient()))
-            registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
+        registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
         m_pageReads = 0;
         CallAfter(&QuorDeviceController::readPagesOfResume);
         return;
     }
     // Here they come through the packet road as they are read, after the shell has heard of the resume.
-    if (!m_fsm->isConnected())
-        m_fsm->setConnectedState();
     startMegatuneClient(true, true, true);
     unitIdentified();
     // The application shell waits for this after a resume to switch its views back on line.
@@ -793,9 +731,6 @@ void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool
 {
     auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
     client->setAdmission(this);
-    // A k7 tells its serial number through its menu: a gap in the stream has the client ask it again.
-    if (isK7() && getDeviceMode() == ECUInfo::MODE_MEGATUNE)
-        client->checkIdentityAfterGaps(getFirmwareInfo().getSerialNumber());
     // What the client this one replaces still holds goes with the edits kept before it, in their order.
     keepUnfinishedWrites();
     std::vector<std::unique_ptr<QuorCommand>> kept;
@@ -1044,8 +979,6 @@ void QuorDeviceController::initTriggerFrameMode()
         registerAndStartCommunicationClient(new StepFailure(m_fsm.get()));
         return;
     }
-    // Nothing but the ECU's details goes before it is known (a gap in their answers fails the step).
-    m_tfController->awaitIdentity();
     registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
     m_tfController->fetchFirmwareInfo();
 }
@@ -1313,22 +1246,7 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
                         "\" of the trigger-frame link while another client runs on it is dropped");
         return;
     }
-    if (text == TriggerFrameCommunicationController::IdentityInDoubt)
-    {
-        // The frame link holds everything queued meanwhile: the ECU tells who it is first. On the way to
-        // "connected" (its identity, its pages being read) what was read may be of two ECUs: the step fails,
-        // and the ECU is found and read anew.
-        if (m_fsm->isConnected() && !m_identityAskedAgain)
-        {
-            m_identityAskedAgain = true;
-            m_tfController->fetchFirmwareInfo();
-        }
-        else if (m_fsm->isConnected() || m_fsm->isReadingTheEcu())
-            m_fsm->OnTimeout();
-        else
-            m_tfController->identityMatched(m_unitOnTheLine);
-    }
-    else if (text == "FirmwareInfoFetched")
+    if (text == "FirmwareInfoFetched")
     {
         if (auto* info = dynamic_cast<FirmwareInfo*>(fetched.get()))
             m_fsm->OnFirmwareInfoFetched(*info);

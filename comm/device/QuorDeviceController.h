@@ -188,9 +188,7 @@ public:
     bool isDeviceResumed() const override;
     bool isBaudrateResumed() const override;
     void resumeBaudrate() override;
-    /// The resume found the ECU: it is asked who it is first (identityRead), when it can tell.
     void deviceResumed() override;
-    void identityRead(const FirmwareInfo& info) override;
     bool isLeaveBootModeEnabled() const override { return (m_flags & FLAG_LEAVE_BOOT_MODE) != 0; }
     bool isUseSerialComm() const override;
 
@@ -329,9 +327,6 @@ private:
     /// (`wasConnected`) or, once, of a port that cannot be opened (`portUnopened`: the link's own search
     /// lost it), and the ECU is looked for on the retry timer.
     void lineLost(bool wasConnected, bool portUnopened);
-    /// A resume goes on with the ECU the link was lent from (its identity read again, or one that tells
-    /// none): what waited for it goes, and its pages are read again.
-    void goOnWithTheEcuResumed();
     void registerScanner(const wxVariantHash* options, unsigned preferredRate);
     void startMegatuneClient(bool realtime, bool readAll, bool sameDevice);
     void connectInput();
@@ -345,14 +340,7 @@ private:
     /// is told not run (GUI thread).
     void unitIdentified();
     /// The link no longer knows which ECU is on its line (the line went, the ECU fell silent).
-    void unitGone()
-    {
-        m_unitOnTheLine.clear();
-        m_identityAskedAgain = false;
-    }
-    /// The running frame link asks the ECU's identity again after a gap (GUI thread): a second gap before
-    /// the answer ends the link as lost.
-    bool m_identityAskedAgain = false;
+    void unitGone() { m_unitOnTheLine.clear(); }
     /// Tells the command given for `unit` as not run, `answers` the ECU that answers (empty: the link
     /// ended first). A command refused for the ECU that answers is told once since that ECU was found on
     /// the line, however many of its requests the link drops.
