@@ -602,6 +602,55 @@ void QuorDeviceController::resumeBaudrate()
 
 void QuorDeviceController::deviceResumed()
 {
+    // The port stayed open while another owned the link, and the cable behind it may have gone to another
+    // car's ECU meanwhile: nothing the program holds for the ECU it lent the link from goes out before the
+    // ECU that answers now has told who it is.
+    const int mode = m_deviceInfo.getDeviceMode();
+    const bool tellsItsSerial =
+        !getFirmwareInfo().getSerialNumber().empty() &&
+        (m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_K7 || m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_ZELTA) &&
+        (mode == ECUInfo::MODE_MEGATUNE || (mode == ECUInfo::MODE_TRIGGER_FRAME && m_tfController));
+    if (!tellsItsSerial)
+    {
+        goOnWithTheEcuResumed();
+        return;
+    }
+    m_fsm->setState(new ConfirmingIdentity(m_fsm.get()));
+    if (mode == ECUInfo::MODE_TRIGGER_FRAME)
+    {
+        m_linkMode = 1;
+        // What waited in the frame link's queue during the lend stays there until the identity is known.
+        m_tfController->awaitIdentity();
+        registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
+        m_tfController->fetchFirmwareInfo();
+        return;
+    }
+    m_linkMode = 0;
+    if (isK7())
+        registerAndStartCommunicationClient(new K7FirmwareInfoFetcher(m_fsm.get(), m_fsm.get()));
+    else
+        registerAndStartCommunicationClient(
+            new ZeltaFirmwareInfoFetcher(m_fsm.get(), m_fsm.get(), getDeviceMode()));
+}
+
+void QuorDeviceController::identityRead(const FirmwareInfo& info)
+{
+    const wxString kept = getFirmwareInfo().getSerialNumber();
+    if (info.getSerialNumber() == kept)
+    {
+        goOnWithTheEcuResumed();
+        return;
+    }
+    // Another ECU came behind the port the link kept open: it is found and named as any new unit, and what
+    // was given for the one before is kept or told as after a pull; none of it reaches this one.
+    Logger::log(LOG_ERROR, "another ECU answers (serial number " + info.getSerialNumber() + ", where " + kept +
+                               " was): it is taken as a new unit");
+    m_isFirstDetection = false;
+    lineLost(true, false);
+}
+
+void QuorDeviceController::goOnWithTheEcuResumed()
+{
     m_resumeSearch = false;
     // The link goes on in the mode the resume found the ECU in or brought it into. The kind of the link
     // before is no guide: a link lost while it was being found again (a pulled cable, a port error) has
@@ -624,12 +673,15 @@ void QuorDeviceController::deviceResumed()
         // Not connected until the pages are in: nothing shows or compares the program's own copy as the
         // ECU's meanwhile.
         m_fsm->setState(new ReadingPages(m_fsm.get()));
-        registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
+        if (!m_tfController->isClient(getClient()))
+            registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
         m_pageReads = 0;
         CallAfter(&QuorDeviceController::readPagesOfResume);
         return;
     }
     // Here they come through the packet road as they are read, after the shell has heard of the resume.
+    if (!m_fsm->isConnected())
+        m_fsm->setConnectedState();
     startMegatuneClient(true, true, true);
     unitIdentified();
     // The application shell waits for this after a resume to switch its views back on line.

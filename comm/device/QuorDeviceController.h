@@ -188,7 +188,9 @@ public:
     bool isDeviceResumed() const override;
     bool isBaudrateResumed() const override;
     void resumeBaudrate() override;
+    /// The resume found the ECU: it is asked who it is first (identityRead), when it can tell.
     void deviceResumed() override;
+    void identityRead(const FirmwareInfo& info) override;
     bool isLeaveBootModeEnabled() const override { return (m_flags & FLAG_LEAVE_BOOT_MODE) != 0; }
     bool isUseSerialComm() const override;
 
@@ -327,6 +329,9 @@ private:
     /// (`wasConnected`) or, once, of a port that cannot be opened (`portUnopened`: the link's own search
     /// lost it), and the ECU is looked for on the retry timer.
     void lineLost(bool wasConnected, bool portUnopened);
+    /// A resume goes on with the ECU the link was lent from (its identity read again, or one that tells
+    /// none): what waited for it goes, and its pages are read again.
+    void goOnWithTheEcuResumed();
     void registerScanner(const wxVariantHash* options, unsigned preferredRate);
     void startMegatuneClient(bool realtime, bool readAll, bool sameDevice);
     void connectInput();

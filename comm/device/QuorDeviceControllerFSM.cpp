@@ -634,6 +634,19 @@ void ReadingPages::OnTimeout()
     m_fsm->steps()->timeout();
 }
 
+// --- ConfirmingIdentity ------------------------------------------------------------------------------
+
+void ConfirmingIdentity::OnFirmwareInfoFetched(const FirmwareInfo& info)
+{
+    m_fsm->steps()->identityRead(info);
+}
+
+void ConfirmingIdentity::OnTimeout()
+{
+    // No identity, no knowing who answers: the link is taken as lost and the ECU found anew.
+    m_fsm->steps()->timeout();
+}
+
 // --- LinkLent -----------------------------------------------------------------------------------------
 
 void LinkLent::OnDeviceFound(PortScannerEvent&)

@@ -50,6 +50,9 @@ public:
     virtual bool isBaudrateResumed() const = 0;
     virtual void resumeBaudrate() = 0;
     virtual void deviceResumed() = 0;
+    /// The identity the link read before it went on talking (a resume, a gap in the stream): the same ECU
+    /// goes on, another is taken as a new unit.
+    virtual void identityRead(const FirmwareInfo& info) = 0;
     virtual bool isDeviceReconnected() const = 0;
     virtual bool isUseSerialComm() const = 0;
     virtual bool isLeaveBootModeEnabled() const = 0;
@@ -215,6 +218,18 @@ public:
     using QuorDeviceControllerState::QuorDeviceControllerState;
     void OnTimeout() override;
     const char* name() const override { return "ReadingPages"; }
+    bool readsTheEcu() const override { return true; }
+};
+
+/// The link is back from a resume and asks who answers before anything else goes to it: not connected
+/// until the ECU told its serial number (QuorDeviceController::identityRead).
+class ConfirmingIdentity : public QuorDeviceControllerState
+{
+public:
+    using QuorDeviceControllerState::QuorDeviceControllerState;
+    void OnFirmwareInfoFetched(const FirmwareInfo& info) override;
+    void OnTimeout() override;
+    const char* name() const override { return "ConfirmingIdentity"; }
     bool readsTheEcu() const override { return true; }
 };
 

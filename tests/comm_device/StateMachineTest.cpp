@@ -53,6 +53,7 @@ public:
     bool isBaudrateResumed() const override { return baudResumed; }
     void resumeBaudrate() override { calls.push_back("resumeBaudrate"); }
     void deviceResumed() override { calls.push_back("deviceResumed"); }
+    void identityRead(const FirmwareInfo&) override { calls.push_back("identityRead"); }
     bool isDeviceReconnected() const override { return reconnected; }
     bool isUseSerialComm() const override { return serial; }
     bool isLeaveBootModeEnabled() const override { return leaveBoot; }

@@ -254,6 +254,26 @@ std::vector<std::string> SimK7Ecu::lockCommands() const
     return m_lockCommands;
 }
 
+std::vector<std::string> SimK7Ecu::writesOf(const std::string& serial) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_writesByUnit.find(serial);
+    return found == m_writesByUnit.end() ? std::vector<std::string>() : found->second;
+}
+
+void SimK7Ecu::swapEcuBehindTheLine(const std::string& serial)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (serial != m_serial)
+    {
+        m_triggerLogOnOfUnit[m_serial] = m_triggerLogOn;
+        m_triggerLogOn = m_triggerLogOnOfUnit[serial];
+    }
+    m_serial = serial;
+    for (Page& page : m_pages)
+        page.ram = page.flash;
+}
+
 std::vector<std::string> SimK7Ecu::lockCommandsOf(const std::string& serial) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -640,6 +660,7 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
         for (Page& page : m_pages)
             page.flash = page.ram;
         ++m_burns;
+        m_writesByUnit[m_serial].push_back("B");
         noteMemoryOp(MemoryOp::BURN, 0);
         pullAtBurn();
         return;
@@ -1081,6 +1102,7 @@ void SimK7Ecu::triggerFrameRequest(const std::vector<unsigned char>& body, std::
             for (Page& page : m_pages)
                 page.flash = page.ram;
             ++m_burns;
+            m_writesByUnit[m_serial].push_back("B");
             noteMemoryOp(MemoryOp::BURN, EepromBurn);
             pullAtBurn();
             return;
@@ -1942,6 +1964,7 @@ bool SimK7Ecu::dropsWrite(size_t index, size_t offset) const
 
 void SimK7Ecu::countWriteApplied()
 {
+    m_writesByUnit[m_serial].push_back("w");
     if (++m_writesApplied == m_faults.freezeAtWrites)
         m_faults.frozen = true;
     if (m_writesApplied == m_faults.pauseAtWrites)

@@ -405,6 +405,14 @@ public:
     /// in its RAM what this one's flash holds: nothing of it is unburnt, and no write made for the ECU before
     /// it is in it.
     bool plugAnotherEcu(const std::string& serial);
+    /// Another ECU of the same firmware takes the line at once, the port and its line kept open (an adapter
+    /// left plugged in while its cable goes to another car's ECU): it tells `serial`, its RAM holds what the
+    /// flash holds, and it answers whatever comes from now on. With holdLine() before it and resumeLine()
+    /// after, the change has a pause of silence between the two ECUs.
+    void swapEcuBehindTheLine(const std::string& serial);
+    /// The page writes ("w") and burns ("B") the unit whose serial text is `serial` carried out, in arrival
+    /// order, on either link.
+    std::vector<std::string> writesOf(const std::string& serial) const;
 
     Faults& faults() { return m_faults; }
 
@@ -550,6 +558,8 @@ private:
     std::map<size_t, RealtimeRule> m_realtimeRules;
     std::vector<std::string> m_lockCommands;
     std::map<std::string, std::vector<std::string>> m_lockCommandsByUnit;
+    /// See writesOf (m_lock held).
+    std::map<std::string, std::vector<std::string>> m_writesByUnit;
     std::map<std::string, std::vector<int>> m_triggerFrameTypesByUnit;
     /// Keeps the lock command `text` as taken (m_lock held).
     void noteLockCommand(const std::string& text)
