@@ -608,7 +608,8 @@ void QuorDeviceController::deviceResumed()
     const int mode = m_deviceInfo.getDeviceMode();
     const bool tellsItsSerial =
         !getFirmwareInfo().getSerialNumber().empty() &&
-        (m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_K7 || m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_ZELTA) &&
+        (m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_K7 ||
+         m_deviceInfo.m_deviceKind == ECUInfo::DEVICE_ZELTA) &&
         (mode == ECUInfo::MODE_MEGATUNE || (mode == ECUInfo::MODE_TRIGGER_FRAME && m_tfController));
     if (!tellsItsSerial)
     {
@@ -643,8 +644,8 @@ void QuorDeviceController::identityRead(const FirmwareInfo& info)
     }
     // Another ECU came behind the port the link kept open: it is found and named as any new unit, and what
     // was given for the one before is kept or told as after a pull; none of it reaches this one.
-    Logger::log(LOG_ERROR, "another ECU answers (serial number " + info.getSerialNumber() + ", where " + kept +
-                               " was): it is taken as a new unit");
+    Logger::log(LOG_ERROR, "another ECU answers (serial number " + info.getSerialNumber() + ", where " +
+                               kept + " was): it is taken as a new unit");
     m_isFirstDetection = false;
     lineLost(true, false);
 }

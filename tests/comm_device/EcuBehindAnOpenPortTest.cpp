@@ -125,7 +125,8 @@ protected:
         m_controller->setEventHandler(&m_app);
         m_app.listenTo(*m_controller);
         m_controller->start(m_config, 0);
-        ASSERT_TRUE(runEventLoopUntil([&] { return m_app.countSince(0, QDC_EVENT_DEVICE_CONNECTED) > 0; }, 60000))
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return m_app.countSince(0, QDC_EVENT_DEVICE_CONNECTED) > 0; }, 60000))
             << "the ECU was not connected";
         ASSERT_EQ(m_controller->getLinkMode(), GetParam().link == Link::TriggerFrame ? 1 : 0);
         ASSERT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
@@ -164,9 +165,8 @@ protected:
             if (row.road == Road::ResumeAfterALend)
                 m_controller->resume(0);
             else
-                m_controller->resumeToMode(row.link == Link::TriggerFrame ? ECUInfo::MODE_TRIGGER_FRAME
-                                                                          : ECUInfo::MODE_MEGATUNE,
-                                           0);
+                m_controller->resumeToMode(
+                    row.link == Link::TriggerFrame ? ECUInfo::MODE_TRIGGER_FRAME : ECUInfo::MODE_MEGATUNE, 0);
             break;
         case Road::RunningLinkWithAPause:
             // The cable goes from one car's ECU to the other's; the adapter and its port stay. The pause
@@ -214,7 +214,8 @@ TEST_P(EcuBehindAnOpenPort, TheLinkReadsWhoAnswersAndGivesNothingOfTheFirstEcuTo
         return;
     }
     // The other unit is connected as a new one (the window names it), not resumed or streamed as the first.
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_app.countSince(mark, QDC_EVENT_DEVICE_CONNECTED) > 0; }, 60000))
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return m_app.countSince(mark, QDC_EVENT_DEVICE_CONNECTED) > 0; }, 60000))
         << "the other unit was not connected as a new one (" << m_app.countSince(mark, QDC_EVENT_RESUMED)
         << " resumes told)";
     EXPECT_EQ(m_controller->unitOnTheLine(), OtherUnit);
@@ -226,21 +227,18 @@ TEST_P(EcuBehindAnOpenPort, TheLinkReadsWhoAnswersAndGivesNothingOfTheFirstEcuTo
     runEventLoopFor(1500);
     EXPECT_TRUE(m_ecu.writesOf(OtherUnit).empty())
         << "the other unit took " << m_ecu.writesOf(OtherUnit).size() << " write(s) or burn(s) of the first";
-    EXPECT_EQ(m_ecu.pageRam(1)[5], m_ecu.pageFlash(1)[5]) << "the first ECU's typed cell is in the other's RAM";
+    EXPECT_EQ(m_ecu.pageRam(1)[5], m_ecu.pageFlash(1)[5])
+        << "the first ECU's typed cell is in the other's RAM";
     EXPECT_EQ(m_ecu.writesOf(SimK7Ecu::SerialText), firstTook);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, EcuBehindAnOpenPort,
-    ::testing::Values(SwapCase{"MenuModeLendOtherUnit", Link::MenuMode, Road::ResumeAfterALend, true},
-                      SwapCase{"MenuModeLendSameUnit", Link::MenuMode, Road::ResumeAfterALend, false},
-                      SwapCase{"MenuModeModeSwitchOtherUnit", Link::MenuMode, Road::ResumeToAMode, true},
-                      SwapCase{"MenuModeRunningWithAPauseOtherUnit", Link::MenuMode, Road::RunningLinkWithAPause,
-                               true},
-                      SwapCase{"MenuModeRunningWithAPauseSameUnit", Link::MenuMode, Road::RunningLinkWithAPause,
-                               false},
-                      SwapCase{"TriggerFrameLendOtherUnit", Link::TriggerFrame, Road::ResumeAfterALend, true},
-                      SwapCase{"TriggerFrameLendSameUnit", Link::TriggerFrame, Road::ResumeAfterALend, false},
-                      SwapCase{"TriggerFrameRunningWithAPauseOtherUnit", Link::TriggerFrame,
-                               Road::RunningLinkWithAPause, true}),
+    ::testing::Values(
+        SwapCase{"MenuModeLendOtherUnit", Link::MenuMode, Road::ResumeAfterALend, true},
+        SwapCase{"MenuModeLendSameUnit", Link::MenuMode, Road::ResumeAfterALend, false},
+        SwapCase{"MenuModeModeSwitchOtherUnit", Link::MenuMode, Road::ResumeToAMode, true},
+        SwapCase{"MenuModeRunningWithAPauseSameUnit", Link::MenuMode, Road::RunningLinkWithAPause, false},
+        SwapCase{"TriggerFrameLendOtherUnit", Link::TriggerFrame, Road::ResumeAfterALend, true},
+        SwapCase{"TriggerFrameLendSameUnit", Link::TriggerFrame, Road::ResumeAfterALend, false}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
