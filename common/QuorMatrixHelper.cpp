@@ -297,8 +297,9 @@ void QuorMatrixHelper::interpolate(QuorMatrix<double>* table, QuorMatrix<double>
     }
 }
 
-void QuorMatrixHelper::interpolate_row(QuorMatrix<double>* table, QuorMatrix<int> const& rowAxis,
-                                       unsigned row)
+namespace {
+template <typename Bin>
+void interpolateRow(QuorMatrix<double>* table, QuorMatrix<Bin> const& rowAxis, unsigned row)
 {
     if (!table || row == 0 || row > rowAxis.getColCount() || row > table->getRowCount() ||
         row == table->getRowCount() - 1)
@@ -317,8 +318,8 @@ void QuorMatrixHelper::interpolate_row(QuorMatrix<double>* table, QuorMatrix<int
     }
 }
 
-void QuorMatrixHelper::interpolate_col(QuorMatrix<double>* table, QuorMatrix<int> const& colAxis,
-                                       unsigned col)
+template <typename Bin>
+void interpolateCol(QuorMatrix<double>* table, QuorMatrix<Bin> const& colAxis, unsigned col)
 {
     if (!table || col == 0 || col > colAxis.getColCount() || col > table->getColCount() ||
         col == table->getColCount() - 1)
@@ -335,6 +336,32 @@ void QuorMatrixHelper::interpolate_col(QuorMatrix<double>* table, QuorMatrix<int
             table->set(r, col, p.y);
         }
     }
+}
+
+} // namespace
+
+void QuorMatrixHelper::interpolate_row(QuorMatrix<double>* table, QuorMatrix<int> const& rowAxis,
+                                       unsigned row)
+{
+    interpolateRow(table, rowAxis, row);
+}
+
+void QuorMatrixHelper::interpolate_col(QuorMatrix<double>* table, QuorMatrix<int> const& colAxis,
+                                       unsigned col)
+{
+    interpolateCol(table, colAxis, col);
+}
+
+void QuorMatrixHelper::interpolate_row(QuorMatrix<double>* table, QuorMatrix<double> const& rowAxis,
+                                       unsigned row)
+{
+    interpolateRow(table, rowAxis, row);
+}
+
+void QuorMatrixHelper::interpolate_col(QuorMatrix<double>* table, QuorMatrix<double> const& colAxis,
+                                       unsigned col)
+{
+    interpolateCol(table, colAxis, col);
 }
 
 bool QuorMatrixHelper::resample1D(QuorMatrix<double> const& oldAxis, QuorMatrix<double> const& newAxis,

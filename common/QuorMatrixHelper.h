@@ -56,6 +56,9 @@ public:
                             QuorMatrix<double> const& xAxis, MatrixSelection const& selection);
     static void interpolate_row(QuorMatrix<double>* table, QuorMatrix<int> const& rowAxis, unsigned row);
     static void interpolate_col(QuorMatrix<double>* table, QuorMatrix<int> const& colAxis, unsigned col);
+    /// As above, for an axis whose bins keep fractions.
+    static void interpolate_row(QuorMatrix<double>* table, QuorMatrix<double> const& rowAxis, unsigned row);
+    static void interpolate_col(QuorMatrix<double>* table, QuorMatrix<double> const& colAxis, unsigned col);
 
     static bool resample1D(QuorMatrix<double> const& oldAxis, QuorMatrix<double> const& newAxis,
                            QuorMatrix<double>* values);

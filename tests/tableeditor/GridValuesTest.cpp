@@ -162,6 +162,7 @@ TEST(GridValues, RowInsertKeepsTheSizeAndDropsTheTopRow)
     EXPECT_FALSE(f.grid->ApplyRowHeader(2013, 0, 75));
 }
 
+// A grid given no bin step keeps whole bins: rows rounded, columns cut; the event carries the bin kept.
 TEST(GridValues, LabelEditsRoundRowsAndCutColumns)
 {
     GridFixture f(3, 3);
@@ -174,7 +175,7 @@ TEST(GridValues, LabelEditsRoundRowsAndCutColumns)
     EXPECT_EQ(f.parent->events[0].kind, TableEditorEvent::COL_AXIS_EDITED);
     EXPECT_EQ(f.parent->events[0].value, 2500.0);
     EXPECT_EQ(f.parent->events[1].kind, TableEditorEvent::ROW_AXIS_EDITED);
-    EXPECT_EQ(f.parent->events[1].value, 60.5);
+    EXPECT_EQ(f.parent->events[1].value, 61.0);
 
     // Moving the middle column label re-interpolates its cells between the neighbours.
     f.grid->SetColLabelValue(0, 1000);

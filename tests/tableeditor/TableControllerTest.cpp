@@ -359,11 +359,11 @@ TEST(TableController, LabelsAreWrittenOnlyWhenChanged)
     *rig.desc.getSymbol("mapBins") = *rig.y;
     rig.editor->GetController()->changeToTable("other");
     rig.editor->GetController()->changeToTable("ve");
-    rig.device.getRawBuffer(1)[20] = 5; // 2.5 -> label 3
+    rig.device.getRawBuffer(1)[20] = 5; // 2.5, kept at the bin's step
     rig.edited.getRawBuffer(1)[20] = 5;
     rig.mgr.updateRegisteredViewers();
     rig.settle();
-    ASSERT_EQ(rig.grid()->GetRowLabelValue(N - 1), 3);
+    ASSERT_DOUBLE_EQ(rig.grid()->GetRowLabelValue(N - 1), 2.5);
     scaleByDialog(rig.grid(), 26, "2");
     rig.settle();
     rig.editor->writeData();

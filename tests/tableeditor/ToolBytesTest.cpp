@@ -26,14 +26,28 @@ std::vector<HeldField> toolFields()
     return fields;
 }
 
+/// The column bins' field: 1.2.23's camshaft_BinsTps, 0.392 a step shown in whole numbers.
+const HeldField BinField = {"k7_1_2_23_camshaft_BinsTps", 0.392, 0, 0, 255, 0};
+constexpr size_t FirstColBin = 16;
+/// The column bins' bytes: their values (0.392, 0.784, 1.568, 3.528) read 0, 1, 2 and 4, spaced
+/// otherwise than their digits.
+constexpr unsigned char ColBins[N] = {1, 2, 4, 9};
+
 /// The ECU's bytes at the table's cells (0..15 of page 0): none a whole step of the digits shown, no two
-/// neighbours' mean half-way between two steps.
+/// neighbours' mean half-way between two steps; the column bins between their digits too.
 std::vector<unsigned char> offTheDigits()
 {
     std::vector<unsigned char> page = testPageBytes(0);
     for (int i = 0; i < N * N; ++i)
         page[size_t(i)] = static_cast<unsigned char>(45 + 5 * i + i % 3);
+    for (int i = 0; i < N; ++i)
+        page[FirstColBin + size_t(i)] = ColBins[i];
     return page;
+}
+
+double binValueOf(int raw)
+{
+    return BinField.scale * (raw + BinField.translate);
 }
 
 /// The byte of shown cell (row, col): shown row 0 is the last data row.
@@ -108,6 +122,9 @@ protected:
         const HeldField& f = field();
         desc.getSymbolMgr().getSymbol("veTable")->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
         symbols.table["veTable"]->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
+        const HeldField& b = BinField;
+        desc.getSymbolMgr().getSymbol("rpmBins")->setFormat(b.scale, b.translate, b.lo, b.hi, b.digits);
+        symbols.table["rpmBins"]->setFormat(b.scale, b.translate, b.lo, b.hi, b.digits);
         QuorTableDesc* table = desc.m_tableEditors["ve"];
         table->numberWidth = 8;
         table->numberPrecision = f.digits;
@@ -265,6 +282,37 @@ const Tool Tools[] = {
          for (int r = 0; r < N; ++r)
              if (r != 1)
                  e[byteOf(r, 0)] = t.byteFor(t.valueOf(at(t.held, r, 0)) * 2, at(t.held, r, 0));
+     }},
+    {"TypedColumnBinBetweenTheDigits",
+     [](ToolBytes& t) {
+         t.grid->SelectColLabel(1);
+         wxString shown;
+         gridtest::answerDialog(wxString::FromCDouble(binValueOf(ColBins[1] + 3)), true,
+                                [&shown](wxTextCtrl* b) {
+                                    shown = b->GetValue();
+                                    b->Clear();
+                                });
+         t.grid->ShowColHeaderDialog(2011);
+         deliverPendingEvents();
+         // The box showed the bin whole, not the digits of its label.
+         double read = 0;
+         ASSERT_TRUE(shown.ToCDouble(&read)) << shown;
+         EXPECT_NEAR(read, binValueOf(ColBins[1]), 1e-9) << shown;
+     },
+     [](const ToolBytes&, std::vector<unsigned char>& e) { e[FirstColBin + 1] = ColBins[1] + 3; }},
+    {"InterpolateASelectionWeighsByTheBinsValues",
+     [](ToolBytes& t) {
+         t.cursorTo(0, 0);
+         ASSERT_TRUE(t.grid->HighlightRectangularAreaOfCells(0, 0, 1, 2));
+         t.key("QUOR_TABLE_EDITOR_KEY_INTERPOLATE_CELLS");
+     },
+     [](const ToolBytes& t, std::vector<unsigned char>& e) {
+         const double x0 = binValueOf(ColBins[0]), x1 = binValueOf(ColBins[1]), x2 = binValueOf(ColBins[2]);
+         for (int r = 0; r < 2; ++r)
+         {
+             const double v0 = t.valueOf(at(t.held, r, 0)), v2 = t.valueOf(at(t.held, r, 2));
+             e[byteOf(r, 1)] = t.byteFor(v0 + (v2 - v0) * (x1 - x0) / (x2 - x0), at(t.held, r, 1));
+         }
      }},
     {"UndoOfATypedCellGivesBackTheECUsByte",
      [](ToolBytes& t) {

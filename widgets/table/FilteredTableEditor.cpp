@@ -23,19 +23,36 @@ int clampCount(int n)
     return std::clamp(n, 1, 32);
 }
 
-/// Labels typed into the view arrive as doubles; the model keeps their whole part.
-int truncateLabel(double value)
-{
-    return static_cast<int>(value);
-}
-
 constexpr int RowLabelBatch = 4;
 constexpr int ColLabelBatch = 8;
 } // namespace
 
-int FilteredTableEditor::RoundLabel(double value)
+namespace {
+/// A bin at its axis's step; an axis given none keeps whole numbers.
+double keptLabel(const CellRules& rules, double value)
 {
-    return value >= 0 ? static_cast<int>(value + 0.5) : static_cast<int>(value);
+    if (rules.hasStep())
+        return rules.kept(value);
+    return value >= 0 ? double(int(value + 0.5)) : double(int(value));
+}
+
+/// A bin the view took: at the step it has; an axis given none keeps the whole part.
+double takenLabel(const CellRules& rules, double value)
+{
+    return rules.hasStep() ? rules.kept(value) : double(int(value));
+}
+} // namespace
+
+void FilteredTableEditor::SetRowLabelStep(CellRules::Step step)
+{
+    m_rowLabelRules.setStep(step);
+    m_view->SetRowLabelStep(std::move(step));
+}
+
+void FilteredTableEditor::SetColLabelStep(CellRules::Step step)
+{
+    m_colLabelRules.setStep(step);
+    m_view->SetColLabelStep(std::move(step));
 }
 
 FilteredTableEditor::FilteredTableEditor()
@@ -81,13 +98,13 @@ int FilteredTableEditor::GetViewCol(int modelCol) const
     return m_hideUnusedCols && modelCol >= m_visibleCols ? -1 : modelCol;
 }
 
-int FilteredTableEditor::GetOwnRowLabelValue(int row) const
+double FilteredTableEditor::GetOwnRowLabelValue(int row) const
 {
     return row >= 0 && row < m_numberRows && row < int(m_rowLabels.getColCount()) ? m_rowLabels.get(0, row)
                                                                                   : 0;
 }
 
-int FilteredTableEditor::GetOwnColLabelValue(int col) const
+double FilteredTableEditor::GetOwnColLabelValue(int col) const
 {
     return col >= 0 && col < m_numberCols && col < int(m_colLabels.getColCount()) ? m_colLabels.get(0, col)
                                                                                   : 0;
@@ -121,7 +138,7 @@ bool FilteredTableEditor::SetCellValue(int row, int col, double value)
 bool FilteredTableEditor::SetColLabelValue(int col, double value)
 {
     if (col >= 0 && col < m_numberCols)
-        m_colLabels.set(0, col, RoundLabel(value));
+        m_colLabels.set(0, col, keptLabel(m_colLabelRules, value));
     if (!(GetBatchKind() & ColLabelBatch) && CalcVisibleCols())
         ResizeCells(m_visibleRows, m_visibleCols, false);
     if (col < 0 || col >= m_numberCols || GetViewCol(col) < 0)
@@ -144,7 +161,7 @@ bool FilteredTableEditor::WasRowLabelModified(int row)
 bool FilteredTableEditor::SetRowLabelValue(int row, double value)
 {
     if (row >= 0 && row < m_numberRows)
-        m_rowLabels.set(0, row, RoundLabel(value));
+        m_rowLabels.set(0, row, keptLabel(m_rowLabelRules, value));
     if (!(GetBatchKind() & RowLabelBatch) && CalcVisibleRows())
         ResizeCells(m_visibleRows, m_visibleCols, false);
     const int viewRow = GetViewRow(row);
@@ -243,7 +260,7 @@ bool FilteredTableEditor::CalcVisibleRows()
     const int n = int(m_rowLabels.getColCount());
     if (n <= 1)
         return false;
-    const int first = m_rowLabels.get(0, 0);
+    const double first = m_rowLabels.get(0, 0);
     int k = 0;
     for (int i = 1; i < n && m_rowLabels.get(0, i) == first; ++i)
         ++k;
@@ -257,7 +274,7 @@ bool FilteredTableEditor::CalcVisibleCols()
     const int n = int(m_colLabels.getColCount());
     if (n <= 1)
         return false;
-    const int last = m_colLabels.get(0, n - 1);
+    const double last = m_colLabels.get(0, n - 1);
     int k = 0;
     for (int i = n - 2; i >= 0 && m_colLabels.get(0, i) == last; --i)
         ++k;
@@ -357,7 +374,7 @@ void FilteredTableEditor::UpdateModelRowsFromViewer()
     {
         const int row = GetModelRow(i);
         if (row >= 0 && row < m_numberRows && row < int(m_rowLabels.getColCount()))
-            m_rowLabels.set(0, row, RoundLabel(m_view->GetRowLabelValue(i)));
+            m_rowLabels.set(0, row, keptLabel(m_rowLabelRules, m_view->GetRowLabelValue(i)));
     }
 }
 
@@ -365,7 +382,7 @@ void FilteredTableEditor::UpdateModelColsFromViewer()
 {
     for (int j = 0; j < m_view->GetNumberCols(); ++j)
         if (j < m_numberCols && j < int(m_colLabels.getColCount()))
-            m_colLabels.set(0, j, RoundLabel(m_view->GetColLabelValue(j)));
+            m_colLabels.set(0, j, keptLabel(m_colLabelRules, m_view->GetColLabelValue(j)));
 }
 
 bool FilteredTableEditor::showInView(int row, int viewRow, int col, double value)
@@ -462,7 +479,7 @@ void FilteredTableEditor::OnTableEditorEvent(TableEditorEvent& event)
         break;
     case TableEditorEvent::ROW_AXIS_EDITED:
         if (modelRow >= 0 && modelRow < m_numberRows)
-            m_rowLabels.set(0, modelRow, truncateLabel(event.GetValue()));
+            m_rowLabels.set(0, modelRow, takenLabel(m_rowLabelRules, event.GetValue()));
         if (CalcVisibleRows())
             ResizeCells(m_visibleRows, m_visibleCols, false);
         break;
@@ -476,7 +493,7 @@ void FilteredTableEditor::OnTableEditorEvent(TableEditorEvent& event)
         break;
     case TableEditorEvent::COL_AXIS_EDITED:
         if (col >= 0 && col < m_numberCols)
-            m_colLabels.set(0, col, truncateLabel(event.GetValue()));
+            m_colLabels.set(0, col, takenLabel(m_colLabelRules, event.GetValue()));
         if (CalcVisibleCols())
             ResizeCells(m_visibleRows, m_visibleCols, false);
         break;

@@ -21,6 +21,8 @@ public:
     }
     bool SetSmallStepValue(double step) override { return m_view->SetSmallStepValue(step); }
     void SetCellStep(CellRules::Step step) override { m_view->SetCellStep(std::move(step)); }
+    void SetRowLabelStep(CellRules::Step step) override;
+    void SetColLabelStep(CellRules::Step step) override;
     bool SetLargeStepValue(double step) override { return m_view->SetLargeStepValue(step); }
     void SetCellsMinValue(double value) override { m_view->SetCellsMinValue(value); }
     double GetCellsMinValue() const override { return m_view->GetCellsMinValue(); }
@@ -37,7 +39,7 @@ public:
     QuorMatrix<double>* GetColLabels() override { return m_view->GetColLabels(); }
     bool SetColLabelValue(int col, double value) override;
     void AcceptModifiedColLabelValue(int col) override;
-    int GetColLabelValue(int col) override { return GetOwnColLabelValue(col); }
+    double GetColLabelValue(int col) override { return GetOwnColLabelValue(col); }
     void SetRowHeaderMinValue(double value) override { m_view->SetRowHeaderMinValue(value); }
     double GetRowHeaderMinValue() const override { return m_view->GetRowHeaderMinValue(); }
     void SetRowHeaderMaxValue(double value) override { m_view->SetRowHeaderMaxValue(value); }
@@ -46,7 +48,7 @@ public:
     QuorMatrix<double>* GetRowLabels() override { return m_view->GetRowLabels(); }
     bool SetRowLabelValue(int row, double value) override;
     void AcceptModifiedRowLabelValue(int row) override;
-    int GetRowLabelValue(int row) override { return GetOwnRowLabelValue(row); }
+    double GetRowLabelValue(int row) override { return GetOwnRowLabelValue(row); }
     void LoadFromQuorMatrix(QuorMatrix<double> const& matrix) override;
     void LoadRowHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) override;
     void LoadColHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) override;
@@ -91,8 +93,8 @@ public:
     int GetNumVisibleCols() const { return m_visibleCols; }
     int GetNumInvisibleRows() const { return m_numberRows - m_visibleRows; }
     int GetNumInvisibleCols() const { return m_numberCols - m_visibleCols; }
-    int GetOwnRowLabelValue(int row) const;
-    int GetOwnColLabelValue(int col) const;
+    double GetOwnRowLabelValue(int row) const;
+    double GetOwnColLabelValue(int col) const;
     double GetOwnCellValue(int row, int col) const;
     void UpdateModelTableFromViwer();
 
@@ -109,7 +111,6 @@ public:
 
     /// A label as the model keeps it: whole numbers, halves away from zero when positive, towards zero
     /// when negative.
-    static int RoundLabel(double value);
 
 private:
     bool CalcVisibleRows();
@@ -135,8 +136,11 @@ private:
     void OnHideUnusedRows(wxCommandEvent& event);
 
     TableEditorControlBase* m_view = nullptr;
-    QuorMatrix<int> m_rowLabels{0};
-    QuorMatrix<int> m_colLabels{0};
+    QuorMatrix<double> m_rowLabels{0};
+    QuorMatrix<double> m_colLabels{0};
+    // The bins at their fields' steps, as the view keeps them: hidden rows and columns too.
+    CellRules m_rowLabelRules;
+    CellRules m_colLabelRules;
     QuorMatrix<double> m_cells{0.0};
     /// What the view kept of each cell it was given (model rows).
     QuorMatrix<double> m_viewShown{0.0};

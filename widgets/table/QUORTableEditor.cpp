@@ -94,10 +94,10 @@ void QUORTableEditor::RegisterHotKeys()
 
 void QUORTableEditor::Init()
 {
-    m_rowLabels.init(QuorMatrix<int>::MaxRows, QuorMatrix<int>::MaxCols, 0);
-    m_rowLabelsOriginal.init(QuorMatrix<int>::MaxRows, QuorMatrix<int>::MaxCols, 0);
-    m_colLabels.init(QuorMatrix<int>::MaxRows, QuorMatrix<int>::MaxCols, 0);
-    m_colLabelsOriginal.init(QuorMatrix<int>::MaxRows, QuorMatrix<int>::MaxCols, 0);
+    m_rowLabels.init(QuorMatrix<double>::MaxRows, QuorMatrix<double>::MaxCols, 0.0);
+    m_rowLabelsOriginal.init(QuorMatrix<double>::MaxRows, QuorMatrix<double>::MaxCols, 0.0);
+    m_colLabels.init(QuorMatrix<double>::MaxRows, QuorMatrix<double>::MaxCols, 0.0);
+    m_colLabelsOriginal.init(QuorMatrix<double>::MaxRows, QuorMatrix<double>::MaxCols, 0.0);
     SetDefaults();
     m_selectedRowLabel = m_selectedColLabel = -1;
     m_rowHeaderMinValue = m_rowHeaderMaxValue = m_colHeaderMinValue = m_colHeaderMaxValue = 0.0;

@@ -76,7 +76,7 @@ public:
     QuorMatrix<double>* GetColLabels() override;
     bool SetColLabelValue(int col, double value) override;
     void AcceptModifiedColLabelValue(int col) override;
-    int GetColLabelValue(int col) override;
+    double GetColLabelValue(int col) override;
     void SetRowHeaderMinValue(double value) override { m_rowHeaderMinValue = value; }
     double GetRowHeaderMinValue() const override { return m_rowHeaderMinValue; }
     void SetRowHeaderMaxValue(double value) override { m_rowHeaderMaxValue = value; }
@@ -85,7 +85,7 @@ public:
     QuorMatrix<double>* GetRowLabels() override;
     bool SetRowLabelValue(int row, double value) override;
     void AcceptModifiedRowLabelValue(int row) override;
-    int GetRowLabelValue(int row) override;
+    double GetRowLabelValue(int row) override;
     void LoadFromQuorMatrix(QuorMatrix<double> const& matrix) override;
     void LoadRowHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) override;
     void LoadColHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) override;
@@ -105,8 +105,12 @@ public:
     bool CreateCells(int rows, int cols) override;
     void ResizeCells(int rows, int cols) override;
     void UseTargetMarker(bool) override {}
-    void SetRowNumberDigits(unsigned int) override {}
-    void SetColNumberDigits(unsigned int) override {}
+    void SetRowNumberDigits(unsigned int digits) override { m_rowDigits = int(digits); }
+    void SetColNumberDigits(unsigned int digits) override { m_colDigits = int(digits); }
+    void SetRowLabelStep(CellRules::Step step) override { m_rowLabelRules.setStep(std::move(step)); }
+    void SetColLabelStep(CellRules::Step step) override { m_colLabelRules.setStep(std::move(step)); }
+    /// A bin at its axis's step; an axis given none keeps whole numbers.
+    static double KeptLabel(const CellRules& rules, double value);
     void SetTableNumberDigits(unsigned int) override {}
     void SetDimension(unsigned int, unsigned int) override {}
     void SetMarkedPosition(double, double) override {}
@@ -129,7 +133,6 @@ public:
     const wxString& GetValueFormatMask() const;
     float GetSmallStepValue() const { return static_cast<float>(m_smallStepValue); }
     float GetLargeStepValue() const { return static_cast<float>(m_largeStepValue); }
-    static int LabelFromDouble(double value);
 
     // Locks (positions outside the grid are ignored, and read as unlocked)
     void LockCell(int row, int col);
@@ -401,7 +404,7 @@ private:
     wxRect CellTextRect(wxDC& dc, int row, int col);
     void PrepareCellTextDC(wxDC& dc);
     void DrawCellLabel(wxDC& dc, const wxPoint& cell);
-    void DrawLabelText(wxDC& dc, int value, const wxColour& colour, const wxRect& rect);
+    void DrawLabelText(wxDC& dc, double value, int digits, const wxColour& colour, const wxRect& rect);
     void DrawColLabel(wxDC& dc, int col);
     void DrawRowLabel(wxDC& dc, int row);
     void Draw3DBorder(wxDC& dc, const wxRect& rect);
@@ -456,10 +459,15 @@ private:
     double m_colHeaderMaxValue = 0.0;
     double m_smallStepValue = 0.0;
     double m_largeStepValue = 0.0;
-    QuorMatrix<int> m_rowLabels;
-    QuorMatrix<int> m_rowLabelsOriginal;
-    QuorMatrix<int> m_colLabels;
-    QuorMatrix<int> m_colLabelsOriginal;
+    QuorMatrix<double> m_rowLabels;
+    QuorMatrix<double> m_rowLabelsOriginal;
+    QuorMatrix<double> m_colLabels;
+    QuorMatrix<double> m_colLabelsOriginal;
+    // Each axis's bins at their field's step, drawn with the description's digits.
+    CellRules m_rowLabelRules;
+    CellRules m_colLabelRules;
+    int m_rowDigits = 0;
+    int m_colDigits = 0;
     QuorMatrix<double> m_cellValues;
     QuorMatrix<double> m_cellValuesOriginal;
     QuorMatrix<double> m_cellValuesDevice;
@@ -549,7 +557,7 @@ private:
     wxFont m_cellTextsFont;
     wxString m_cellTextsMask;
     // The axis label texts by value with their sizes in the label font.
-    std::unordered_map<int, LabelText> m_labelTexts;
+    std::unordered_map<std::string, LabelText> m_labelTexts;
     wxFont m_labelTextsFont;
     wxPen m_labelShadowPen;
     // What the last paint drew into the picture, so the window shows it all.

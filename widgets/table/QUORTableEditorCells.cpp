@@ -25,9 +25,11 @@ bool QUORTableEditor::InGrid(int row, int col) const
     return row >= 0 && col >= 0 && row < m_numberRows && col < m_numberCols;
 }
 
-int QUORTableEditor::LabelFromDouble(double value)
+double QUORTableEditor::KeptLabel(const CellRules& rules, double value)
 {
-    return value >= 0 ? int(value + 0.5) : int(value);
+    if (rules.hasStep())
+        return rules.kept(value);
+    return value >= 0 ? double(int(value + 0.5)) : double(int(value));
 }
 
 const wxString& QUORTableEditor::GetValueFormatMask() const
@@ -276,7 +278,7 @@ bool QUORTableEditor::SetRowLabelValue(int index, double value)
 {
     if (index < 0 || index >= GetNumberRows())
         return false;
-    m_rowLabels.set(0, unsigned(index), LabelFromDouble(value));
+    m_rowLabels.set(0, unsigned(index), KeptLabel(m_rowLabelRules, value));
     AddNewRefreshRowLabelIndex(index);
     return true;
 }
@@ -285,19 +287,19 @@ bool QUORTableEditor::SetColLabelValue(int index, double value)
 {
     if (index < 0 || index >= GetNumberCols())
         return false;
-    m_colLabels.set(0, unsigned(index), LabelFromDouble(value));
+    m_colLabels.set(0, unsigned(index), KeptLabel(m_colLabelRules, value));
     AddNewRefreshColLabelIndex(index);
     return true;
 }
 
-int QUORTableEditor::GetRowLabelValue(int index)
+double QUORTableEditor::GetRowLabelValue(int index)
 {
-    return index < 0 ? 0 : m_rowLabels.get(0, unsigned(index));
+    return index < 0 ? 0.0 : m_rowLabels.get(0, unsigned(index));
 }
 
-int QUORTableEditor::GetColLabelValue(int index)
+double QUORTableEditor::GetColLabelValue(int index)
 {
-    return index < 0 ? 0 : m_colLabels.get(0, unsigned(index));
+    return index < 0 ? 0.0 : m_colLabels.get(0, unsigned(index));
 }
 
 bool QUORTableEditor::WasRowLabelModified(int index)
@@ -326,7 +328,7 @@ QuorMatrix<double>* QUORTableEditor::GetRowLabels()
 {
     auto* labels = new QuorMatrix<double>(1, m_rowLabels.getColCount(), 0.0);
     for (unsigned i = 0; i < m_rowLabels.getColCount(); ++i)
-        labels->set(0, i, double(m_rowLabels.get(0, i)));
+        labels->set(0, i, m_rowLabels.get(0, i));
     return labels;
 }
 
@@ -334,7 +336,7 @@ QuorMatrix<double>* QUORTableEditor::GetColLabels()
 {
     auto* labels = new QuorMatrix<double>(1, m_colLabels.getColCount(), 0.0);
     for (unsigned i = 0; i < m_colLabels.getColCount(); ++i)
-        labels->set(0, i, double(m_colLabels.get(0, i)));
+        labels->set(0, i, m_colLabels.get(0, i));
     return labels;
 }
 
@@ -625,8 +627,8 @@ void QUORTableEditor::CalculateGridValueLimits()
 {
     const int n = m_numberCols;
     const int m = m_numberRows;
-    auto col = [this](int i) { return double(m_colLabels.get(0, unsigned(std::max(i, 0)))); };
-    auto row = [this](int i) { return double(m_rowLabels.get(0, unsigned(std::max(i, 0)))); };
+    auto col = [this](int i) { return m_colLabels.get(0, unsigned(std::max(i, 0))); };
+    auto row = [this](int i) { return m_rowLabels.get(0, unsigned(std::max(i, 0))); };
     // A single label has no step to reach beyond it; half a unit keeps the edges apart.
     const double colFirstStep = n > 1 ? col(1) - col(0) : 1.0;
     const double colLastStep = n > 1 ? col(n - 1) - col(n - 2) : 1.0;

@@ -87,10 +87,10 @@ struct AxisHit
 };
 
 // The first label whose half-way interval holds v; the labels at both ends are mirrored outwards.
-AxisHit findInterval(const QuorMatrix<int>& labels, int n, double v)
+AxisHit findInterval(const QuorMatrix<double>& labels, int n, double v)
 {
     AxisHit hit;
-    auto at = [&labels](int i) { return double(labels.get(0, unsigned(i))); };
+    auto at = [&labels](int i) { return labels.get(0, unsigned(i)); };
     for (int i = 0; i < n; ++i)
     {
         const double c = at(i);

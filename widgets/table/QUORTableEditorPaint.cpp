@@ -559,7 +559,8 @@ void QUORTableEditor::Draw3DBorder(wxDC& dc, const wxRect& rect)
     dc.SetPen(old);
 }
 
-void QUORTableEditor::DrawLabelText(wxDC& dc, int value, const wxColour& colour, const wxRect& rect)
+void QUORTableEditor::DrawLabelText(wxDC& dc, double value, int digits, const wxColour& colour,
+                                    const wxRect& rect)
 {
     // Placed as a centred label places its one line, from sizes measured once per text.
     if (!m_labelTextsFont.IsSameAs(m_labelFont) || m_labelTexts.size() >= 4096)
@@ -567,14 +568,16 @@ void QUORTableEditor::DrawLabelText(wxDC& dc, int value, const wxColour& colour,
         m_labelTexts.clear();
         m_labelTextsFont = m_labelFont;
     }
-    auto found = m_labelTexts.find(value);
+    const wxString shown = wxString::Format("%.*f", std::max(0, digits), value);
+    const std::string key = shown.ToStdString();
+    auto found = m_labelTexts.find(key);
     if (found == m_labelTexts.end())
     {
         LabelText text;
-        text.line.text = wxString::Format("%d", value);
+        text.line.text = shown;
         dc.GetMultiLineTextExtent(text.line.text, &text.block.x, &text.block.y);
         text.line.extent = dc.GetTextExtent(text.line.text);
-        found = m_labelTexts.emplace(value, std::move(text)).first;
+        found = m_labelTexts.emplace(key, std::move(text)).first;
     }
     LabelText& text = found->second;
     const int x =
@@ -595,7 +598,7 @@ void QUORTableEditor::DrawColLabel(wxDC& dc, int col)
     const wxRect rect = GetLabelColRect(col);
     dc.DrawRectangle(rect);
     Draw3DBorder(dc, rect);
-    DrawLabelText(dc, GetColLabelValue(col),
+    DrawLabelText(dc, GetColLabelValue(col), m_colDigits,
                   WasColLabelModified(col) ? m_modifiedCellTextColor : m_cellTextColor, rect);
 }
 
@@ -604,7 +607,7 @@ void QUORTableEditor::DrawRowLabel(wxDC& dc, int row)
     const wxRect rect = GetLabelRowRect(row);
     dc.DrawRectangle(rect);
     Draw3DBorder(dc, rect);
-    DrawLabelText(dc, GetRowLabelValue(row),
+    DrawLabelText(dc, GetRowLabelValue(row), m_rowDigits,
                   WasRowLabelModified(row) ? m_modifiedCellTextColor : m_cellTextColor, rect);
 }
 

@@ -323,10 +323,10 @@ void QUORTableEditor::showChangeValueDialog(const wxString& typed)
 
 namespace {
 
-bool headerRange(int mode, int index, int count, bool rows, QuorMatrix<int> const& labels, double limitMin,
+bool headerRange(int mode, int index, int count, bool rows, QuorMatrix<double> const& labels, double limitMin,
                  double limitMax, double* minimum, double* maximum)
 {
-    auto at = [&labels](int i) { return double(labels.get(0, unsigned(i))); };
+    auto at = [&labels](int i) { return labels.get(0, unsigned(i)); };
     *minimum = limitMin;
     *maximum = limitMax;
     if (mode == 2012)
@@ -356,8 +356,6 @@ bool headerRange(int mode, int index, int count, bool rows, QuorMatrix<int> cons
     }
     else if (mode != 2011)
         return false;
-    *minimum = std::trunc(*minimum);
-    *maximum = std::trunc(*maximum);
     return true;
 }
 
@@ -374,8 +372,11 @@ void QUORTableEditor::ShowRowHeaderDialog(int mode)
         return;
     const wxRect rect(0, int(m_cellHeight * (r - m_firstVisibleRow) + m_colLabelHeight), int(m_rowLabelWidth),
                       int(m_cellHeight));
-    QUORCellEditorDialog dialog(dialogParent(this), GetRowLabelValue(r), minimum, maximum, ScreenRectOf(rect),
-                                m_zoomboxFont, m_zoomboxTextColor, "%.0f", wxString());
+    const double held = GetRowLabelValue(r);
+    QUORCellEditorDialog dialog(dialogParent(this), held, minimum, maximum, ScreenRectOf(rect), m_zoomboxFont,
+                                m_zoomboxTextColor, wxString::Format("%%.%df", m_rowDigits), wxString());
+    dialog.GetTextBox()->ChangeValue(CellRules::wholeText(held, m_rowDigits));
+    dialog.GetTextBox()->SelectAll();
     if (dialog.ShowModal() != QUORCellEditorDialog::OkId)
         return;
     if (!dialog.IsValueAccepted())
@@ -397,8 +398,11 @@ void QUORTableEditor::ShowColHeaderDialog(int mode)
         return;
     const wxRect rect(int(m_cellWidth * (c - m_firstVisibleCol) + m_rowLabelWidth), 0, int(m_cellWidth),
                       int(m_colLabelHeight));
-    QUORCellEditorDialog dialog(dialogParent(this), GetColLabelValue(c), minimum, maximum, ScreenRectOf(rect),
-                                m_zoomboxFont, m_zoomboxTextColor, "%.0f", wxString());
+    const double held = GetColLabelValue(c);
+    QUORCellEditorDialog dialog(dialogParent(this), held, minimum, maximum, ScreenRectOf(rect), m_zoomboxFont,
+                                m_zoomboxTextColor, wxString::Format("%%.%df", m_colDigits), wxString());
+    dialog.GetTextBox()->ChangeValue(CellRules::wholeText(held, m_colDigits));
+    dialog.GetTextBox()->SelectAll();
     if (dialog.ShowModal() != QUORCellEditorDialog::OkId)
         return;
     if (!dialog.IsValueAccepted())
@@ -413,6 +417,8 @@ bool QUORTableEditor::ApplyRowHeader(int mode, int r, double value)
 {
     if (r < 0 || r >= m_numberRows)
         return false;
+    // A typed bin is taken to its field's step, as the ECU will hold it.
+    value = KeptLabel(m_rowLabelRules, value);
     if (mode == 2011)
     {
         SetRowLabelValue(r, value);
@@ -430,10 +436,10 @@ bool QUORTableEditor::ApplyRowHeader(int mode, int r, double value)
         if (r < 1)
             return false;
         QuorMatrix<double> cells(m_cellValues);
-        QuorMatrix<int> labels(m_rowLabels);
+        QuorMatrix<double> labels(m_rowLabels);
         if (!cells.insert_row(unsigned(r - 1)) || !labels.insert_col(unsigned(r - 1)))
             return false;
-        labels.set(0, unsigned(r), LabelFromDouble(value));
+        labels.set(0, unsigned(r), value);
         QuorMatrixHelper::interpolate_row(&cells, labels, unsigned(r));
         cells.shift_up();
         labels.shift_left();
@@ -454,7 +460,8 @@ bool QUORTableEditor::ApplyColHeader(int mode, int c, double value)
 {
     if (c < 0 || c >= m_numberCols)
         return false;
-    const double label = std::trunc(value);
+    // A typed bin is taken to its field's step; an axis given none keeps the whole part.
+    const double label = m_colLabelRules.hasStep() ? m_colLabelRules.kept(value) : std::trunc(value);
     if (mode == 2011)
     {
         SetColLabelValue(c, label);
@@ -470,10 +477,10 @@ bool QUORTableEditor::ApplyColHeader(int mode, int c, double value)
     else if (mode == 2013)
     {
         QuorMatrix<double> cells(m_cellValues);
-        QuorMatrix<int> labels(m_colLabels);
+        QuorMatrix<double> labels(m_colLabels);
         if (!cells.insert_col(unsigned(c)) || !labels.insert_col(unsigned(c)))
             return false;
-        labels.set(0, unsigned(c + 1), int(label));
+        labels.set(0, unsigned(c + 1), label);
         QuorMatrixHelper::interpolate_col(&cells, labels, unsigned(c + 1));
         cells.resize(unsigned(m_numberRows), unsigned(m_numberCols));
         labels.setSize(1, unsigned(m_numberCols));

@@ -40,7 +40,7 @@ public:
     QuorMatrix<double>* GetColLabels() override { return nullptr; }
     bool SetColLabelValue(int, double) override { return true; }
     void AcceptModifiedColLabelValue(int) override {}
-    int GetColLabelValue(int) override { return 0; }
+    double GetColLabelValue(int) override { return 0.0; }
     void SetRowHeaderMinValue(double) override {}
     double GetRowHeaderMinValue() const override { return 0.0; }
     void SetRowHeaderMaxValue(double) override {}
@@ -49,7 +49,7 @@ public:
     QuorMatrix<double>* GetRowLabels() override { return nullptr; }
     bool SetRowLabelValue(int, double) override { return true; }
     void AcceptModifiedRowLabelValue(int) override {}
-    int GetRowLabelValue(int) override { return 0; }
+    double GetRowLabelValue(int) override { return 0.0; }
     void LoadFromQuorMatrix(QuorMatrix<double> const&) override {}
     void LoadRowHeaderFromQuorMatrix(QuorMatrix<double> const&) override {}
     void LoadColHeaderFromQuorMatrix(QuorMatrix<double> const&) override {}

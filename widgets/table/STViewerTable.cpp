@@ -5,14 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-/// The integer a label shows for a stored bin value (half away from zero only upwards, as the grid does).
-int labelOf(double value)
-{
-    return value >= 0 ? int(value + 0.5) : int(value);
-}
-} // namespace
-
 // ---- cells
 
 namespace {
@@ -195,14 +187,13 @@ void STViewerTableHeaderBase::updateModel()
     const bool known = m_held.size() == size_t(count());
     for (int p = 0; p < count(); ++p)
     {
-        const int label = gridLabel(p);
+        const double label = gridLabel(p);
         const unsigned at = unsigned(element(p));
-        // A label the grid still shows as the last update gave it keeps the bin's number, however the
-        // grid made a whole number of it (the 3-D view cuts 8.5 to 8, the grid rounds it to 9).
-        if (known && m_held.untouched(size_t(p), double(label)))
+        // A label the grid still holds as the last update gave it keeps the bin's raw number.
+        if (known && m_held.untouched(size_t(p), label))
             m_held.keep(*m_dataMgr, m_symbol, size_t(p), 0, at);
-        else if (known || labelOf(m_dataMgr->getDataFromViewerModel(m_symbol, 0, at)) != label)
-            m_dataMgr->setModelData(m_symbol, 0, at, double(label));
+        else if (known || m_dataMgr->getDataFromViewerModel(m_symbol, 0, at) != label)
+            m_dataMgr->setModelData(m_symbol, 0, at, label);
     }
 }
 
@@ -211,7 +202,7 @@ void STViewerTableHeaderBase::holdLabels()
     const int n = count();
     m_held.reset(size_t(n > 0 ? n : 0));
     for (int p = 0; p < n; ++p)
-        m_held.hold(*m_dataMgr, m_symbol, size_t(p), 0, unsigned(element(p)), double(gridLabel(p)));
+        m_held.hold(*m_dataMgr, m_symbol, size_t(p), 0, unsigned(element(p)), gridLabel(p));
 }
 
 void STViewerTableHeaderBase::requestWrite()
@@ -226,14 +217,14 @@ void STViewerTableHeaderBase::takeLabel(int position, double value)
 {
     if (!m_grid || !m_dataMgr || position < 0 || position >= count())
         return;
-    m_dataMgr->setModelData(m_symbol, 0, unsigned(element(position)), double(labelOf(value)));
+    m_dataMgr->setModelData(m_symbol, 0, unsigned(element(position)), value);
 }
 
 void STViewerTableHeaderBase::editLabel(int position, double value)
 {
     if (!m_grid || !m_dataMgr || position < 0 || position >= count())
         return;
-    m_dataMgr->editData(m_symbol, 0, unsigned(element(position)), double(labelOf(value)));
+    m_dataMgr->editData(m_symbol, 0, unsigned(element(position)), value);
 }
 
 int STViewerTableRowHeader::count() const
@@ -246,7 +237,7 @@ int STViewerTableRowHeader::element(int position) const
     return count() - 1 - position;
 }
 
-int STViewerTableRowHeader::gridLabel(int position)
+double STViewerTableRowHeader::gridLabel(int position)
 {
     return m_grid->GetRowLabelValue(position);
 }
@@ -280,7 +271,7 @@ int STViewerTableColHeader::count() const
     return m_grid ? m_grid->GetNumberCols() : 0;
 }
 
-int STViewerTableColHeader::gridLabel(int position)
+double STViewerTableColHeader::gridLabel(int position)
 {
     return m_grid->GetColLabelValue(position);
 }

@@ -77,7 +77,7 @@ protected:
     virtual int count() const = 0;
     /// Element index of the axis symbol for a grid position.
     virtual int element(int position) const = 0;
-    virtual int gridLabel(int position) = 0;
+    virtual double gridLabel(int position) = 0;
 
 private:
     HeldElements m_held;
@@ -95,7 +95,7 @@ public:
 protected:
     int count() const override;
     int element(int position) const override;
-    int gridLabel(int position) override;
+    double gridLabel(int position) override;
 };
 
 /// The column labels, from the x axis symbol.
@@ -110,5 +110,5 @@ public:
 protected:
     int count() const override;
     int element(int position) const override { return position; }
-    int gridLabel(int position) override;
+    double gridLabel(int position) override;
 };

@@ -192,6 +192,8 @@ void TableEditorController::Init(const wxString& name)
     grid->SetValuePrecision(desc->numberWidth,
                             desc->numberPrecision > 0 ? desc->numberPrecision : std::max(0, zs->m_digits));
     grid->SetCellStep(CellRules::stepOf(*zs));
+    grid->SetRowLabelStep(CellRules::stepOf(*ys));
+    grid->SetColLabelStep(CellRules::stepOf(*xs));
     grid->SetSmallStepValue(desc->smallCellStep);
     grid->SetLargeStepValue(desc->largeCellStep);
 

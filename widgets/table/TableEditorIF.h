@@ -30,6 +30,9 @@ public:
     /// The field's step: every value a cell takes is rounded to it once, whatever digits the grid shows.
     /// A grid given none keeps each value whole.
     virtual void SetCellStep(CellRules::Step) {}
+    /// The step of the row and the column axis's bins: every bin is kept at it; none keeps a bin whole.
+    virtual void SetRowLabelStep(CellRules::Step) {}
+    virtual void SetColLabelStep(CellRules::Step) {}
     /// False, cell unchanged, for a value outside the cell limits.
     virtual bool SetCellValue(int row, int col, double value) = 0;
     virtual double GetCellValue(int row, int col) = 0;
@@ -42,7 +45,8 @@ public:
     virtual QuorMatrix<double>* GetColLabels() = 0;
     virtual bool SetColLabelValue(int col, double value) = 0;
     virtual void AcceptModifiedColLabelValue(int col) = 0;
-    virtual int GetColLabelValue(int col) = 0;
+    /// The bin as the ECU holds it, fractions and all.
+    virtual double GetColLabelValue(int col) = 0;
     virtual void SetRowHeaderMinValue(double value) = 0;
     virtual double GetRowHeaderMinValue() const = 0;
     virtual void SetRowHeaderMaxValue(double value) = 0;
@@ -51,7 +55,7 @@ public:
     virtual QuorMatrix<double>* GetRowLabels() = 0;
     virtual bool SetRowLabelValue(int row, double value) = 0;
     virtual void AcceptModifiedRowLabelValue(int row) = 0;
-    virtual int GetRowLabelValue(int row) = 0;
+    virtual double GetRowLabelValue(int row) = 0;
     virtual void LoadFromQuorMatrix(QuorMatrix<double> const& matrix) = 0;
     virtual void LoadRowHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) = 0;
     virtual void LoadColHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) = 0;

@@ -71,7 +71,7 @@ public:
     QuorMatrix<double>* GetColLabels() override { return &m_colLabels; }
     bool SetColLabelValue(int col, double value) override;
     void AcceptModifiedColLabelValue(int) override {}
-    int GetColLabelValue(int col) override { return int(m_colLabels.get(unsigned(col))); }
+    double GetColLabelValue(int col) override { return m_colLabels.get(unsigned(col)); }
     void SetRowHeaderMinValue(double value) override { m_rowHeaderMin = value; }
     double GetRowHeaderMinValue() const override { return m_rowHeaderMin; }
     void SetRowHeaderMaxValue(double value) override { m_rowHeaderMax = value; }
@@ -80,7 +80,7 @@ public:
     QuorMatrix<double>* GetRowLabels() override { return &m_rowLabels; }
     bool SetRowLabelValue(int row, double value) override;
     void AcceptModifiedRowLabelValue(int) override {}
-    int GetRowLabelValue(int row) override { return int(m_rowLabels.get(unsigned(row))); }
+    double GetRowLabelValue(int row) override { return m_rowLabels.get(unsigned(row)); }
     void LoadFromQuorMatrix(QuorMatrix<double> const& matrix) override;
     void LoadRowHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) override;
     void LoadColHeaderFromQuorMatrix(QuorMatrix<double> const& matrix) override;
