@@ -40,6 +40,8 @@ void TriggerLogControllerBase::OnGeneralEvent(GeneralEvent& event)
         responseToBadPassword(event);
     else if (name == "BAUDRATE_CHANGED")
         responseToBaudrateChange(event);
+    else if (name == "TRIGGER_LOG_ANOTHER_ECU")
+        responseToAnotherEcu(event);
 }
 
 void TriggerLogControllerBase::postBaudChangeFinished()
@@ -265,6 +267,13 @@ void TriggerLogControllerMan::setStopBound(int ms)
 void TriggerLogControllerMan::startReader()
 {
     m_reader = new RelayedTriggerLogReader(m_relay, m_deviceController->getCommunicationBase());
+    // The ECU behind a port kept open may change while the log is silent: the reader asks who answers
+    // before it starts the log again. The link taken for the recording no longer names the ECU on its line;
+    // the one it kept is the one the recording starts on.
+    const wxString unit =
+        m_unit.empty() ? m_deviceController->getFirmwareInfo().getSerialNumber() : m_unit.unit();
+    if (unit != "UNKNOWN")
+        m_reader->checkIdentityBeforeRestart(unit);
     if (m_deviceController->registerClient(m_reader, m_unit) == 0)
     {
         // Another ECU answers than the one the recording was given for (the link told the user so).
@@ -284,6 +293,7 @@ void TriggerLogControllerMan::startReader()
 void TriggerLogControllerMan::start()
 {
     m_stopPending = false;
+    m_anotherEcuAnswered = false;
     m_portSeenOpen = false;
     m_runsFrom =
         m_deviceController->m_commController ? m_deviceController->m_commController->registration() + 1 : 0;
@@ -353,7 +363,7 @@ bool TriggerLogControllerMan::linkEnded()
     const bool closedSince = m_portSeenOpen && !open;
     m_portSeenOpen = m_portSeenOpen || open;
     const CommunicationController2* worker = m_deviceController->m_commController;
-    return closedSince || (worker && worker->failedRun(nullptr) >= m_runsFrom);
+    return m_anotherEcuAnswered || closedSince || (worker && worker->failedRun(nullptr) >= m_runsFrom);
 }
 
 void TriggerLogControllerMan::changeBaudrate(int baudRate, wxEvtHandler* doneHandler)
@@ -381,6 +391,11 @@ void TriggerLogControllerMan::responseToBaudrateChange(const GeneralEvent& event
     stop();
     start();
     postBaudChangeFinished();
+}
+
+void TriggerLogControllerMan::responseToAnotherEcu(const GeneralEvent&)
+{
+    m_anotherEcuAnswered = true;
 }
 
 void TriggerLogControllerMan::OnCommunicationEvent(CommunicationEvent& event)

@@ -34,6 +34,7 @@ public:
     virtual void responseToStop(const GeneralEvent& event) = 0;
     virtual void responseToBadPassword(const GeneralEvent& event) = 0;
     virtual void responseToBaudrateChange(const GeneralEvent& event) = 0;
+    virtual void responseToAnotherEcu(const GeneralEvent&) {}
 
     void OnGeneralEvent(GeneralEvent& event);
 
@@ -104,6 +105,8 @@ public:
     /// port not open yet is no loss: the recording's first client opens it on the link's worker, which may
     /// take seconds. Called by the recording's watch, each call a look at the port.
     bool linkEnded();
+    /// The reader found another ECU than the one the recording was started on (GUI thread).
+    void responseToAnotherEcu(const GeneralEvent& event) override;
 
     /// The menu-mode client that the controller created last; null while the mode switch runs.
     TriggerLogReader* getReader() const { return m_reader; }
@@ -128,6 +131,9 @@ private:
     // baud change waits for the reader.
     bool m_stopPending = false;
     int m_pendingBaudRate = -1;
+    // The reader read another serial number after the log went silent: the recording's link is taken as
+    // lost, so that the link's own search names the ECU that answers.
+    bool m_anotherEcuAnswered = false;
     bool m_abandoned = false;
     /// The first registration of the link's worker that runs a client of this recording.
     long m_runsFrom = 0;

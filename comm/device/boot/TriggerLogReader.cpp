@@ -6,6 +6,7 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "firmware/id/FirmwareInfo.h"
 
 #include <cstring>
 #include <memory>
@@ -60,7 +61,7 @@ void TriggerLogReader::takeRequest()
     // the worker makes at the same moment cannot overwrite them.
     if (m_request.exchange(REQUEST_NONE) != REQUEST_STOP)
         return;
-    if (m_state != STOPPED && m_state != BAUD_DONE && m_state != BAD_PASSWORD)
+    if (m_state != STOPPED && m_state != BAUD_DONE && m_state != BAD_PASSWORD && m_state != ANOTHER_ECU)
         m_state = STOP_LOG;
     else
         ++m_stopsDone;
@@ -130,7 +131,7 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         if (m_logOn)
             endLog(buffer, length);
         else if (++m_restartCount <= MaxRestarts)
-            enterMenuThen(SEND_START, buffer, length);
+            restartThroughMenu(buffer, length);
         else
             m_state = QUERY_LINK;
         break;
@@ -149,6 +150,13 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
     case SEND_START:
         startLog(buffer, length);
         break;
+    case SEND_SERIAL_QUERY:
+        m_serialRecognizer.reset();
+        m_badPasswordRecognizer.reset();
+        m_serialIdleCount = 0;
+        sendText("mci", buffer, length);
+        m_state = WAIT_SERIAL;
+        break;
     case RESUME_LOG:
         if (m_stopwatch.Time() <= RestartPauseMs)
             m_state = WAIT_LOG;
@@ -157,7 +165,7 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         else
         {
             m_stopwatch.Start();
-            enterMenuThen(SEND_START, buffer, length);
+            restartThroughMenu(buffer, length);
         }
         break;
     case SEND_PASSWORD: {
@@ -224,6 +232,9 @@ void TriggerLogReader::read(unsigned char* data, int length)
         break;
     case WAIT_MAN_ANSWER:
         waitManAnswer(data, length);
+        break;
+    case WAIT_SERIAL:
+        waitSerial(data, length);
         break;
     case WAIT_QUIET:
         if (length > 0)
@@ -407,6 +418,48 @@ void TriggerLogReader::waitManAnswer(unsigned char* data, int length)
         m_state = m_afterMan;
 }
 
+void TriggerLogReader::restartThroughMenu(unsigned char* buffer, int& length)
+{
+    enterMenuThen(m_expectedUnit.empty() ? SEND_START : SEND_SERIAL_QUERY, buffer, length);
+}
+
+void TriggerLogReader::waitSerial(unsigned char* data, int length)
+{
+    if (length > 0)
+    {
+        m_serialIdleCount = 0;
+        if (passwordPrompt(data[0]))
+            return;
+        // Found anywhere in what comes: a late answer to "Man" or bytes an adapter held over the silence
+        // may be ahead of it.
+        if (!m_serialRecognizer.feed(char(data[0])))
+            return;
+        const std::unique_ptr<TxData> group(m_serialRecognizer.getReceivedData());
+        m_serialRecognizer.reset();
+        FirmwareInfo told;
+        told.setSerialNumber(group ? group->toString() : wxString());
+        const wxString serial = told.getSerialNumber();
+        if (serial == m_expectedUnit)
+        {
+            Logger::log(LOG_MESSAGE,
+                        "TriggerLogReader: the same ECU answers (" + serial + "): the log is started again");
+            m_state = SEND_START;
+            return;
+        }
+        Logger::log(LOG_ERROR, "TriggerLogReader: another ECU answers (serial number " + serial + ", where " +
+                                   m_expectedUnit + " was): the recording ends as on a lost link");
+        m_state = ANOTHER_ECU;
+        return;
+    }
+    sleepMs(1);
+    if (++m_serialIdleCount < ManAnswerIdleCycles)
+        return;
+    // Nobody said who answers: no start goes, the next restart asks again (and the link's query follows
+    // the last one, as for a log that stays silent).
+    m_idleCount = 0;
+    m_state = RESTART;
+}
+
 void TriggerLogReader::waitBaudOk(unsigned char* data, int length)
 {
     if (length > 0)
@@ -452,7 +505,7 @@ void TriggerLogReader::waitBaudOk(unsigned char* data, int length)
 
 bool TriggerLogReader::isFinished()
 {
-    return m_state == BAUD_DONE || m_state == STOPPED || m_state == BAD_PASSWORD;
+    return m_state == BAUD_DONE || m_state == STOPPED || m_state == BAD_PASSWORD || m_state == ANOTHER_ECU;
 }
 
 void TriggerLogReader::finish()
@@ -461,6 +514,8 @@ void TriggerLogReader::finish()
         postGeneral("TRIGGER_LOG_STOPPED", 0);
     else if (m_state == BAD_PASSWORD)
         postGeneral("TRIGGER_LOG_BADPASS", 0);
+    else if (m_state == ANOTHER_ECU)
+        postGeneral("TRIGGER_LOG_ANOTHER_ECU", 0);
     else if (m_state != BAUD_DONE)
         m_listeners->timeout();
 }

@@ -60,7 +60,13 @@ public:
         /// "Man" is out: its answer ends before the command that follows it goes.
         WAIT_MAN_ANSWER,
         SEND_LINK_QUERY,
-        SEND_START
+        SEND_START,
+        /// The menu is entered after a silent log: the ECU's serial number is asked before a start goes.
+        SEND_SERIAL_QUERY,
+        WAIT_SERIAL,
+        /// Another ECU than the one the recording was started on answers: the recording ends, as on a lost
+        /// link, and nothing more goes to it.
+        ANOTHER_ECU
     };
 
     static constexpr unsigned ChunkBytes = 128;
@@ -87,6 +93,10 @@ public:
     /// From any thread: stop, then change the ECU's rate. Once the ECU took it, the port's rate is changed
     /// here on the link's worker (when the reader has its port), before "BAUDRATE_CHANGED" is posted.
     void changeBaudrate(int rate);
+    /// The ECU the recording is started on tells `unit` as its serial number: after the log went silent,
+    /// the menu is asked for it before the start goes again, and another serial ends the reader
+    /// (ANOTHER_ECU; "TRIGGER_LOG_ANOTHER_ECU" is posted). Set before the reader runs; empty: never asked.
+    void checkIdentityBeforeRestart(const wxString& unit) { m_expectedUnit = unit; }
     /// The port whose rate follows the ECU's (set before the reader runs; none by default).
     void setPort(CommunicationBase* port) { m_port = PortHandle(port); }
 
@@ -117,6 +127,10 @@ private:
     /// Sends "Man"; once its answer is over, `next` sends the command that goes with it.
     void enterMenuThen(int next, unsigned char* buffer, int& length);
     void waitManAnswer(unsigned char* data, int length);
+    /// Enters the menu for the start that follows a silent log: through the serial number's check when the
+    /// unit is known, straight to the start otherwise.
+    void restartThroughMenu(unsigned char* buffer, int& length);
+    void waitSerial(unsigned char* data, int length);
     /// Feeds a reply byte to the password prompt; true when it completed one (the state is then set).
     bool passwordPrompt(unsigned char byte);
     void examineLinkReply(unsigned char* data, int length);
@@ -150,4 +164,7 @@ private:
     int m_afterMan = START_LOG;
     unsigned m_manAnswerCount = 0;
     unsigned m_manIdleCount = 0;
+    wxString m_expectedUnit;
+    RegExRecognizer m_serialRecognizer{"(\\w\\d\\.\\d_\\w\\d{6})"};
+    unsigned m_serialIdleCount = 0;
 };
