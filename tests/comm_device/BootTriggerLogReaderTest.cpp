@@ -181,6 +181,64 @@ TEST(BootTriggerLogReader, SilenceRestartsFiveTimesThenQueriesTheLink)
     EXPECT_EQ(sink.links, std::vector<int>({CommunicationEvent::COMMUNICATION_ERROR}));
 }
 
+// A reader told the ECU it records asks its serial number through the menu after the log went silent, and
+// starts the log again only where that ECU answers: behind a port kept open another unit may answer, and a
+// start meant for the first must not switch its logger on. What comes ahead of the serial (a late end of
+// the menu's answer, bytes an adapter held) does not hide it; no answer sends no start.
+TEST(BootTriggerLogReader, ASilentLogStartsAgainOnlyOnTheEcuItWasStartedOn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* answer;
+        bool startsAgain;
+        bool another;
+    };
+    const Case cases[] = {
+        {"the same unit", "v1.1_u482913", true, false},
+        {"the same unit after a line end and held bytes", "\r\nMan modev1.1_u482913", true, false},
+        {"another unit", "v1.1_u777001", false, true},
+        {"no answer", "", false, false},
+    };
+    NoSleep noSleep;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sink sink;
+        TriggerLogReader reader(&sink, &sink);
+        reader.checkIdentityBeforeRestart("v1.1_u482913");
+        EXPECT_EQ(sent(reader), "mde40");
+        idle(reader, 100);
+        EXPECT_EQ(sent(reader), "mde00") << "the silent log is stopped before anything else";
+        ASSERT_EQ(afterMan(reader), "mci") << "the serial number is asked before the start";
+        EXPECT_EQ(sent(reader), "") << "nothing goes before the serial number is read";
+        if (*c.answer)
+            feed(reader, c.answer);
+        else
+            idle(reader, int(TriggerLogReader::ManAnswerIdleCycles));
+        const std::string next = sent(reader);
+        if (c.startsAgain)
+            EXPECT_EQ(next, "mde40");
+        else
+            EXPECT_NE(next, "mde40");
+        EXPECT_EQ(reader.isFinished(), c.another);
+        if (c.another)
+        {
+            reader.finish();
+            runEventLoopFor(10);
+            EXPECT_EQ(sink.texts, std::vector<std::string>({"TRIGGER_LOG_ANOTHER_ECU"}));
+            EXPECT_EQ(sink.timeouts, 0);
+        }
+        else if (!c.startsAgain)
+        {
+            // Unanswered, the next restart asks again; the start never goes.
+            EXPECT_EQ(next, "Man");
+            feed(reader, ManAnswer);
+            EXPECT_EQ(sent(reader), "mci");
+        }
+    }
+}
+
 // Only the answer to "mxc" tells how the link stands; the answer to "Man" before it is never taken for it.
 TEST(BootTriggerLogReader, TheLinkCheckReadsTheAnswerToMxcAlone)
 {
