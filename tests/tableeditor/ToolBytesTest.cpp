@@ -13,16 +13,20 @@
 #include <string>
 
 namespace toolbytes {
+using tablefields::FormulaField;
 using tablefields::HeldField;
 using tablelink::N;
 
 // The formats the grid tests share, and two more of 1.2.23: its lambda table of another scale and its
-// boost duty table in whole percent.
-std::vector<HeldField> toolFields()
+// boost duty table in whole percent; then the lambda tables converted through formulas.
+std::vector<FormulaField> toolFields()
 {
-    std::vector<HeldField> fields(std::begin(tablefields::HeldFields), std::end(tablefields::HeldFields));
-    fields.push_back({"k7_1_2_23_lambdaTable_wide", 0.057421875, 73, 0, 255, 3});
-    fields.push_back({"k7_1_2_23_boostRefDCTgtDepending", 0.392, 0, 0, 255, 0});
+    std::vector<FormulaField> fields;
+    for (const HeldField& f : tablefields::HeldFields)
+        fields.push_back({f, nullptr, nullptr, nullptr});
+    fields.push_back({{"k7_1_2_23_lambdaTable_wide", 0.057421875, 73, 0, 255, 3}, nullptr, nullptr, nullptr});
+    fields.push_back({{"k7_1_2_23_boostRefDCTgtDepending", 0.392, 0, 0, 255, 0}, nullptr, nullptr, nullptr});
+    fields.insert(fields.end(), std::begin(tablefields::FormulaFields), std::end(tablefields::FormulaFields));
     return fields;
 }
 
@@ -57,16 +61,29 @@ size_t byteOf(int row, int col)
 }
 
 class ToolBytes : public tablelink::TableEndToEnd,
-                  public ::testing::WithParamInterface<std::tuple<HeldField, int>>
+                  public ::testing::WithParamInterface<std::tuple<FormulaField, int>>
 {
 public:
     using tablelink::TableEndToEnd::grid;
 
-    const HeldField& field() const { return std::get<0>(GetParam()); }
-    double valueOf(int raw) const { return field().scale * (raw + field().translate); }
-    /// The raw number a value stands for, to the field's step and its byte's range.
+    const HeldField& field() const { return std::get<0>(GetParam()).held; }
+    const FormulaField& formula() const { return std::get<0>(GetParam()); }
+    double valueOf(int raw) const
+    {
+        return formula().value ? formula().value(raw) : field().scale * (raw + field().translate);
+    }
+    /// The raw number a value stands for, to the field's step and its byte's range; through a formula, the
+    /// byte whose value is nearest.
     int rawOf(double value) const
     {
+        if (formula().value)
+        {
+            int best = 0;
+            for (int raw = 1; raw < 256; ++raw)
+                if (std::fabs(valueOf(raw) - value) < std::fabs(valueOf(best) - value))
+                    best = raw;
+            return best;
+        }
         const double raw = std::floor(value / field().scale - field().translate + 0.5);
         return int(std::clamp(raw, 0.0, 255.0));
     }
@@ -122,6 +139,12 @@ protected:
         const HeldField& f = field();
         desc.getSymbolMgr().getSymbol("veTable")->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
         symbols.table["veTable"]->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
+        if (formula().fromRaw)
+        {
+            desc.getSymbolMgr().getSymbol("veTable")->setExpressionsForTransformations(formula().fromRaw,
+                                                                                       formula().toRaw);
+            symbols.table["veTable"]->setExpressionsForTransformations(formula().fromRaw, formula().toRaw);
+        }
         const HeldField& b = BinField;
         desc.getSymbolMgr().getSymbol("rpmBins")->setFormat(b.scale, b.translate, b.lo, b.hi, b.digits);
         symbols.table["rpmBins"]->setFormat(b.scale, b.translate, b.lo, b.hi, b.digits);
@@ -354,10 +377,11 @@ TEST_P(ToolBytes, TheECUTakesTheByteComputedFromItsOwn)
     EXPECT_EQ(toolbytes::differences(expected, ecu.pageFlash(0)), "") << tool.name << ", flash";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryToolAndTableField, ToolBytes,
-                         ::testing::Combine(::testing::ValuesIn(toolbytes::toolFields()),
-                                            ::testing::Range(0, int(std::size(toolbytes::Tools)))),
-                         [](const ::testing::TestParamInfo<std::tuple<tablefields::HeldField, int>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    toolbytes::Tools[std::get<1>(info.param)].name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryToolAndTableField, ToolBytes,
+    ::testing::Combine(::testing::ValuesIn(toolbytes::toolFields()),
+                       ::testing::Range(0, int(std::size(toolbytes::Tools)))),
+    [](const ::testing::TestParamInfo<std::tuple<tablefields::FormulaField, int>>& info) {
+        return std::string(std::get<0>(info.param).held.name) + "_" +
+               toolbytes::Tools[std::get<1>(info.param)].name;
+    });
