@@ -4,6 +4,7 @@
 // each table field of the shipped descriptions.
 #include "tests/tableeditor/TableFields.h"
 #include "tests/tableeditor/TableLinkFixture.h"
+#include "widgets/table/TableMapper.h"
 
 #include <wx/menu.h>
 
@@ -64,6 +65,7 @@ class ToolBytes : public tablelink::TableEndToEnd,
                   public ::testing::WithParamInterface<std::tuple<FormulaField, int>>
 {
 public:
+    using tablelink::TableEndToEnd::editor;
     using tablelink::TableEndToEnd::grid;
 
     const HeldField& field() const { return std::get<0>(GetParam()).held; }
@@ -345,6 +347,34 @@ const Tool Tools[] = {
          deliverPendingEvents();
      },
      [](const ToolBytes&, std::vector<unsigned char>&) {}},
+    {"RemapMovesAColumnBinAndResamplesTheCells",
+     [](ToolBytes& t) {
+         t.editor->showRemapDialog();
+         deliverPendingEvents();
+         TableMapper* mapper = nullptr;
+         for (wxWindow* top : wxTopLevelWindows)
+             for (wxWindow* child : top->GetChildren())
+                 if (auto* found = dynamic_cast<TableMapper*>(child))
+                     mapper = found;
+         ASSERT_NE(mapper, nullptr);
+         ASSERT_NE(mapper->GetXEditor(), nullptr);
+         // The third column bin (1.568, shown 2) moves to 3, short of the fourth (3.528, shown 4).
+         mapper->GetXEditor()->GetNewFields()[2]->ChangeValue("3");
+         mapper->remap();
+         deliverPendingEvents();
+         mapper->GetParent()->Destroy();
+         deliverPendingEvents();
+     },
+     [](const ToolBytes& t, std::vector<unsigned char>& e) {
+         e[FirstColBin + 2] =
+             static_cast<unsigned char>(std::lround(3 / BinField.scale - BinField.translate));
+         const double x2 = binValueOf(ColBins[2]), x3 = binValueOf(ColBins[3]);
+         for (int r = 0; r < N; ++r)
+         {
+             const double v2 = t.valueOf(at(t.held, r, 2)), v3 = t.valueOf(at(t.held, r, 3));
+             e[byteOf(r, 2)] = t.byteFor(v2 + (v3 - v2) * (3 - x2) / (x3 - x2), at(t.held, r, 2));
+         }
+     }},
 };
 
 std::string differences(const std::vector<unsigned char>& want, const std::vector<unsigned char>& got)
