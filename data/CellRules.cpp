@@ -13,6 +13,46 @@ bool sameValue(double a, double b)
 {
     return a == b || std::fabs(a - b) <= 1e-12 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
+/// Raw numbers a formula field's step searches one by one: a byte's every raw number; a wider type's
+/// are too many for a table's cells, and there only the to-raw formula's neighbours are weighed.
+constexpr double MaxSearchedRaws = 4096;
+
+/// The value of the raw number whose formula value is nearest `value`. A tool's result mostly falls
+/// between two raw numbers' values, which the typed-value rule (the value to the field's digits) refuses;
+/// the to-raw formula's rounding is no help either, its raw nearest in raw numbers, not in values.
+double nearestFormulaValue(const Symbol& symbol, double value)
+{
+    double raw = 0.0;
+    double lo = 0.0, hi = 0.0;
+    if (symbol.rawOfValue(value, raw))
+        return symbol.rawToValue(raw);
+    if (!symbol.rawRange(lo, hi))
+        return value;
+    bool found = false;
+    double best = value;
+    const auto weigh = [&](double candidate) {
+        if (candidate < lo || candidate > hi)
+            return;
+        const double shown = symbol.rawToValue(candidate);
+        if (!std::isfinite(shown))
+            return;
+        if (!found || std::fabs(shown - value) < std::fabs(best - value))
+            best = shown;
+        found = true;
+    };
+    if (hi - lo + 1 <= MaxSearchedRaws)
+        for (double candidate = lo; candidate <= hi; ++candidate)
+            weigh(candidate);
+    else
+    {
+        const double wanted = symbol.valueToRaw(value);
+        if (std::isfinite(wanted))
+            for (double candidate :
+                 {std::floor(wanted) - 1, std::floor(wanted), std::ceil(wanted), std::ceil(wanted) + 1})
+                weigh(candidate);
+    }
+    return best;
+}
 } // namespace
 
 CellRules::Step CellRules::stepOf(const Symbol& symbol)
@@ -21,11 +61,13 @@ CellRules::Step CellRules::stepOf(const Symbol& symbol)
         return {};
     return [symbol](double value) {
         double raw = 0.0;
+        if (symbol.hasTransformation())
+            return nearestFormulaValue(symbol, value);
         if (symbol.rawOfValue(value, raw))
             return symbol.rawToValue(raw);
         // Past the type's range the field holds its end, as the ECU's copy is written.
         double lo = 0.0, hi = 0.0;
-        if (symbol.hasTransformation() || !symbol.rawRange(lo, hi))
+        if (!symbol.rawRange(lo, hi))
             return value;
         const double wanted = symbol.valueToRaw(value);
         if (!std::isfinite(wanted))

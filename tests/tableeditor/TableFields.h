@@ -32,4 +32,32 @@ inline const HeldField HeldFields[] = {
     {"sample_boostRefDCTgtDepending", 0.392, 0, 0, 99.96, 1},
 };
 
+/// A table field whose raw numbers become values through the description's formulas; `value` is the
+/// from-raw formula, computed here on its own.
+struct FormulaField
+{
+    HeldField held;
+    const char* fromRaw;
+    const char* toRaw;
+    double (*value)(double raw);
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FormulaField& f)
+{
+    return out << f.held.name;
+}
+
+// 1.2.23's lambda tables (compiled/k7-1.2.23) of either width: values fall as raw numbers rise, a step
+// apart that grows from one raw number to the next.
+inline const FormulaField FormulaFields[] = {
+    {{"k7_1_2_23_lambdaTable_formula", 1, 0, 0, 255, 3},
+     "3763.142578125 / (x + 200)",
+     "3763.142578125 / x - 200",
+     [](double raw) { return 3763.142578125 / (raw + 200); }},
+    {{"k7_1_2_23_lambdaTable_narrow_formula", 1, 0, 0, 255, 3},
+     "255 / (x + 200)",
+     "255 / x - 200",
+     [](double raw) { return 255 / (raw + 200); }},
+};
+
 } // namespace tablefields

@@ -4,6 +4,7 @@
 // each table field of the shipped descriptions.
 #include "tests/tableeditor/TableFields.h"
 #include "tests/tableeditor/TableLinkFixture.h"
+#include "widgets/table/TableMapper.h"
 
 #include <wx/menu.h>
 
@@ -13,16 +14,20 @@
 #include <string>
 
 namespace toolbytes {
+using tablefields::FormulaField;
 using tablefields::HeldField;
 using tablelink::N;
 
 // The formats the grid tests share, and two more of 1.2.23: its lambda table of another scale and its
-// boost duty table in whole percent.
-std::vector<HeldField> toolFields()
+// boost duty table in whole percent; then the lambda tables converted through formulas.
+std::vector<FormulaField> toolFields()
 {
-    std::vector<HeldField> fields(std::begin(tablefields::HeldFields), std::end(tablefields::HeldFields));
-    fields.push_back({"k7_1_2_23_lambdaTable_wide", 0.057421875, 73, 0, 255, 3});
-    fields.push_back({"k7_1_2_23_boostRefDCTgtDepending", 0.392, 0, 0, 255, 0});
+    std::vector<FormulaField> fields;
+    for (const HeldField& f : tablefields::HeldFields)
+        fields.push_back({f, nullptr, nullptr, nullptr});
+    fields.push_back({{"k7_1_2_23_lambdaTable_wide", 0.057421875, 73, 0, 255, 3}, nullptr, nullptr, nullptr});
+    fields.push_back({{"k7_1_2_23_boostRefDCTgtDepending", 0.392, 0, 0, 255, 0}, nullptr, nullptr, nullptr});
+    fields.insert(fields.end(), std::begin(tablefields::FormulaFields), std::end(tablefields::FormulaFields));
     return fields;
 }
 
@@ -57,16 +62,30 @@ size_t byteOf(int row, int col)
 }
 
 class ToolBytes : public tablelink::TableEndToEnd,
-                  public ::testing::WithParamInterface<std::tuple<HeldField, int>>
+                  public ::testing::WithParamInterface<std::tuple<FormulaField, int>>
 {
 public:
+    using tablelink::TableEndToEnd::editor;
     using tablelink::TableEndToEnd::grid;
 
-    const HeldField& field() const { return std::get<0>(GetParam()); }
-    double valueOf(int raw) const { return field().scale * (raw + field().translate); }
-    /// The raw number a value stands for, to the field's step and its byte's range.
+    const HeldField& field() const { return std::get<0>(GetParam()).held; }
+    const FormulaField& formula() const { return std::get<0>(GetParam()); }
+    double valueOf(int raw) const
+    {
+        return formula().value ? formula().value(raw) : field().scale * (raw + field().translate);
+    }
+    /// The raw number a value stands for, to the field's step and its byte's range; through a formula, the
+    /// byte whose value is nearest.
     int rawOf(double value) const
     {
+        if (formula().value)
+        {
+            int best = 0;
+            for (int raw = 1; raw < 256; ++raw)
+                if (std::fabs(valueOf(raw) - value) < std::fabs(valueOf(best) - value))
+                    best = raw;
+            return best;
+        }
         const double raw = std::floor(value / field().scale - field().translate + 0.5);
         return int(std::clamp(raw, 0.0, 255.0));
     }
@@ -122,6 +141,12 @@ protected:
         const HeldField& f = field();
         desc.getSymbolMgr().getSymbol("veTable")->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
         symbols.table["veTable"]->setFormat(f.scale, f.translate, f.lo, f.hi, f.digits);
+        if (formula().fromRaw)
+        {
+            desc.getSymbolMgr().getSymbol("veTable")->setExpressionsForTransformations(formula().fromRaw,
+                                                                                       formula().toRaw);
+            symbols.table["veTable"]->setExpressionsForTransformations(formula().fromRaw, formula().toRaw);
+        }
         const HeldField& b = BinField;
         desc.getSymbolMgr().getSymbol("rpmBins")->setFormat(b.scale, b.translate, b.lo, b.hi, b.digits);
         symbols.table["rpmBins"]->setFormat(b.scale, b.translate, b.lo, b.hi, b.digits);
@@ -322,6 +347,34 @@ const Tool Tools[] = {
          deliverPendingEvents();
      },
      [](const ToolBytes&, std::vector<unsigned char>&) {}},
+    {"RemapMovesAColumnBinAndResamplesTheCells",
+     [](ToolBytes& t) {
+         t.editor->showRemapDialog();
+         deliverPendingEvents();
+         TableMapper* mapper = nullptr;
+         for (wxWindow* top : wxTopLevelWindows)
+             for (wxWindow* child : top->GetChildren())
+                 if (auto* found = dynamic_cast<TableMapper*>(child))
+                     mapper = found;
+         ASSERT_NE(mapper, nullptr);
+         ASSERT_NE(mapper->GetXEditor(), nullptr);
+         // The third column bin (1.568, shown 2) moves to 3, short of the fourth (3.528, shown 4).
+         mapper->GetXEditor()->GetNewFields()[2]->ChangeValue("3");
+         mapper->remap();
+         deliverPendingEvents();
+         mapper->GetParent()->Destroy();
+         deliverPendingEvents();
+     },
+     [](const ToolBytes& t, std::vector<unsigned char>& e) {
+         e[FirstColBin + 2] =
+             static_cast<unsigned char>(std::lround(3 / BinField.scale - BinField.translate));
+         const double x2 = binValueOf(ColBins[2]), x3 = binValueOf(ColBins[3]);
+         for (int r = 0; r < N; ++r)
+         {
+             const double v2 = t.valueOf(at(t.held, r, 2)), v3 = t.valueOf(at(t.held, r, 3));
+             e[byteOf(r, 2)] = t.byteFor(v2 + (v3 - v2) * (3 - x2) / (x3 - x2), at(t.held, r, 2));
+         }
+     }},
 };
 
 std::string differences(const std::vector<unsigned char>& want, const std::vector<unsigned char>& got)
@@ -354,10 +407,11 @@ TEST_P(ToolBytes, TheECUTakesTheByteComputedFromItsOwn)
     EXPECT_EQ(toolbytes::differences(expected, ecu.pageFlash(0)), "") << tool.name << ", flash";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryToolAndTableField, ToolBytes,
-                         ::testing::Combine(::testing::ValuesIn(toolbytes::toolFields()),
-                                            ::testing::Range(0, int(std::size(toolbytes::Tools)))),
-                         [](const ::testing::TestParamInfo<std::tuple<tablefields::HeldField, int>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    toolbytes::Tools[std::get<1>(info.param)].name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryToolAndTableField, ToolBytes,
+    ::testing::Combine(::testing::ValuesIn(toolbytes::toolFields()),
+                       ::testing::Range(0, int(std::size(toolbytes::Tools)))),
+    [](const ::testing::TestParamInfo<std::tuple<tablefields::FormulaField, int>>& info) {
+        return std::string(std::get<0>(info.param).held.name) + "_" +
+               toolbytes::Tools[std::get<1>(info.param)].name;
+    });

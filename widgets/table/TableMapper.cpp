@@ -1,5 +1,7 @@
 #include "widgets/table/TableMapper.h"
 
+#include "data/CellRules.h"
+
 #include "common/QuorMatrixHelper.h"
 
 #include <wx/log.h>
@@ -95,10 +97,11 @@ void STArrayViewerPanel::update()
 {
     if (!m_isVector || !m_dataMgr)
         return;
+    m_oldBins.assign(m_oldValues.size(), 0.0);
     for (size_t i = 0; i < m_oldValues.size(); ++i)
     {
-        const wxString text = wxString::Format(
-            "%.0f", m_dataMgr->getDataFromViewerModel(m_symbol, 0, static_cast<unsigned>(i)));
+        m_oldBins[i] = m_dataMgr->getDataFromViewerModel(m_symbol, 0, static_cast<unsigned>(i));
+        const wxString text = wxString::Format("%.0f", m_oldBins[i]);
         m_oldValues[i]->ChangeValue(text);
         m_newValues[i]->ChangeValue(text);
     }
@@ -164,6 +167,21 @@ bool STArrayViewerPanel::verify()
     return true;
 }
 
+void STArrayViewerPanel::getOldValues(QuorMatrix<double>& values) const
+{
+    get(m_oldValues, values);
+    for (unsigned i = 0; i < values.getColCount() && i < m_oldBins.size(); ++i)
+        values.set(0, i, m_oldBins[i]);
+}
+
+void STArrayViewerPanel::getNewValues(QuorMatrix<double>& values) const
+{
+    get(m_newValues, values);
+    for (unsigned i = 0; i < values.getColCount() && i < m_oldBins.size(); ++i)
+        if (m_newValues[i]->GetValue() == m_oldValues[i]->GetValue())
+            values.set(0, i, m_oldBins[i]);
+}
+
 void STArrayViewerPanel::get(const wxTextCtrlArray& fields, QuorMatrix<double>& values)
 {
     const unsigned count = std::min<unsigned>(static_cast<unsigned>(fields.size()), MaxBins);
@@ -215,9 +233,16 @@ void STMapperViewer::requestWrite()
 bool STMapperViewer::remap(const QuorMatrix<double>& xOld, const QuorMatrix<double>& yOld,
                            const QuorMatrix<double>& xNew, const QuorMatrix<double>& yNew)
 {
-    if (!m_isArray)
+    if (!m_isArray || !QuorMatrixHelper::resample2D(xOld, yOld, xNew, yNew, &m_cells))
         return false;
-    return QuorMatrixHelper::resample2D(xOld, yOld, xNew, yNew, &m_cells);
+    // Each resampled cell rounds once, to the field's step, as every other table tool's result does.
+    const CellRules::Step step = CellRules::stepOf(m_symbol);
+    if (step)
+        for (unsigned r = 0; r < m_cells.getRowCount(); ++r)
+            for (unsigned c = 0; c < m_cells.getColCount(); ++c)
+                if (std::isfinite(m_cells.get(r, c)))
+                    m_cells.set(r, c, step(m_cells.get(r, c)));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -31,8 +31,10 @@ public:
     /// Checks the new bins: each a number, non-decreasing, within the symbol's limits. The first bad
     /// bin is reported in a message box, takes back its old text and gets the focus.
     bool verify();
-    void getOldValues(QuorMatrix<double>& values) const { get(m_oldValues, values); }
-    void getNewValues(QuorMatrix<double>& values) const { get(m_newValues, values); }
+    /// The bins as the model holds them, not as their fields show them.
+    void getOldValues(QuorMatrix<double>& values) const;
+    /// The new bins: a field the user left alone is its bin's model value.
+    void getNewValues(QuorMatrix<double>& values) const;
 
     const wxTextCtrlArray& GetOldFields() const { return m_oldValues; }
     const wxTextCtrlArray& GetNewFields() const { return m_newValues; }
@@ -46,6 +48,8 @@ private:
 
     wxTextCtrlArray m_oldValues;
     wxTextCtrlArray m_newValues;
+    /// The model's bins as last read, behind the whole numbers the old fields show.
+    std::vector<double> m_oldBins;
     wxString m_boxTitle;
     Symbol m_symbol;
     bool m_isVector = false;
