@@ -141,20 +141,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilteredVisible,
                                            // Repeats inside the axis are not unused bins.
                                            VisibleCase{{9, 8, 8, 7}, {1, 1, 2, 3}, 4, 4}));
 
-TEST_F(FilteredTableEditorTest, LabelsAreKeptAsWholeNumbers)
+// Without a step (a float's bins) a label is kept as given, in the table and from the view alike.
+TEST_F(FilteredTableEditorTest, LabelsWithoutAStepAreKeptAsGiven)
 {
     make(4, 4, false, false);
-    const std::vector<std::pair<double, int>> cases{{2.5, 3}, {-2.5, -2}, {-2.7, -2}, {2.49, 2}, {0.0, 0}};
-    for (const auto& [value, stored] : cases)
+    for (double value : {2.5, -2.5, -2.7, 2.49, 0.0})
     {
         grid->SetRowLabelValue(1, value);
         grid->SetColLabelValue(2, value);
-        EXPECT_EQ(grid->GetRowLabelValue(1), stored) << value;
-        EXPECT_EQ(grid->GetColLabelValue(2), stored) << value;
+        EXPECT_EQ(grid->GetRowLabelValue(1), value) << value;
+        EXPECT_EQ(grid->GetColLabelValue(2), value) << value;
     }
-    // An edit typed into the view keeps its whole part.
+    // An edit typed into the view keeps its fraction too.
     fromView(TableEditorEvent::ROW_AXIS_EDITED, 1, 0, 2.7);
-    EXPECT_EQ(grid->GetRowLabelValue(1), 2);
+    EXPECT_EQ(grid->GetRowLabelValue(1), 2.7);
     EXPECT_EQ(grid->GetRowLabelValue(9), 0);
     EXPECT_EQ(grid->GetCellValue(7, 0), 0.0);
 }

@@ -11,21 +11,16 @@ namespace grid_model_tests {
 
 using gridtest::GridFixture;
 
-TEST(GridModel, LabelsAreStoredAsRoundedIntegers)
+// A grid given no bin step (a float's bins) stores each label as given, neither rounded nor cut.
+TEST(GridModel, LabelsWithoutAStepAreStoredAsGiven)
 {
     GridFixture f(4, 4);
-    struct Case
+    for (double given : {2.5, 2.4, -2.5, -2.7, -0.7, 6000.49, 1e6 + 0.5})
     {
-        double given;
-        int stored;
-    } cases[] = {{2.5, 3},  {2.4, 2},        {-2.5, -2},          {-2.7, -2},
-                 {-0.7, 0}, {6000.49, 6000}, {1e6 + 0.5, 1000001}};
-    for (const Case& c : cases)
-    {
-        ASSERT_TRUE(f.grid->SetRowLabelValue(0, c.given));
-        ASSERT_TRUE(f.grid->SetColLabelValue(3, c.given));
-        EXPECT_EQ(f.grid->GetRowLabelValue(0), c.stored) << c.given;
-        EXPECT_EQ(f.grid->GetColLabelValue(3), c.stored) << c.given;
+        ASSERT_TRUE(f.grid->SetRowLabelValue(0, given));
+        ASSERT_TRUE(f.grid->SetColLabelValue(3, given));
+        EXPECT_EQ(f.grid->GetRowLabelValue(0), given) << given;
+        EXPECT_EQ(f.grid->GetColLabelValue(3), given) << given;
     }
     EXPECT_FALSE(f.grid->SetRowLabelValue(4, 1.0));
     EXPECT_FALSE(f.grid->SetRowLabelValue(-1, 1.0));
@@ -33,7 +28,7 @@ TEST(GridModel, LabelsAreStoredAsRoundedIntegers)
     std::unique_ptr<QuorMatrix<double>> rows(f.grid->GetRowLabels());
     EXPECT_EQ(rows->getRowCount(), 1u);
     EXPECT_EQ(rows->getColCount(), 4u);
-    EXPECT_EQ(rows->get(0, 0), 1000001.0);
+    EXPECT_EQ(rows->get(0, 0), 1e6 + 0.5);
 }
 
 // The fixture's field keeps tenths: a value is kept at that step, whatever digits the grid shows.

@@ -162,20 +162,21 @@ TEST(GridValues, RowInsertKeepsTheSizeAndDropsTheTopRow)
     EXPECT_FALSE(f.grid->ApplyRowHeader(2013, 0, 75));
 }
 
-// A grid given no bin step keeps whole bins: rows rounded, columns cut; the event carries the bin kept.
-TEST(GridValues, LabelEditsRoundRowsAndCutColumns)
+// A grid given no bin step (a float's bins) keeps each bin as given, neither rounded nor cut to a whole
+// number; the event carries the bin kept.
+TEST(GridValues, LabelEditsWithoutAStepKeepTheBinAsGiven)
 {
     GridFixture f(3, 3);
     ASSERT_TRUE(f.grid->ApplyColHeader(2011, 1, 2500.9));
-    EXPECT_EQ(f.grid->GetColLabelValue(1), 2500);
+    EXPECT_EQ(f.grid->GetColLabelValue(1), 2500.9);
     ASSERT_TRUE(f.grid->ApplyRowHeader(2011, 1, 60.5));
-    EXPECT_EQ(f.grid->GetRowLabelValue(1), 61);
+    EXPECT_EQ(f.grid->GetRowLabelValue(1), 60.5);
     f.drain();
     ASSERT_EQ(f.parent->events.size(), 2u);
     EXPECT_EQ(f.parent->events[0].kind, TableEditorEvent::COL_AXIS_EDITED);
-    EXPECT_EQ(f.parent->events[0].value, 2500.0);
+    EXPECT_EQ(f.parent->events[0].value, 2500.9);
     EXPECT_EQ(f.parent->events[1].kind, TableEditorEvent::ROW_AXIS_EDITED);
-    EXPECT_EQ(f.parent->events[1].value, 61.0);
+    EXPECT_EQ(f.parent->events[1].value, 60.5);
 
     // Moving the middle column label re-interpolates its cells between the neighbours.
     f.grid->SetColLabelValue(0, 1000);

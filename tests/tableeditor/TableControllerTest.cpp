@@ -15,7 +15,9 @@
 #include <wx/button.h>
 #include <wx/evtloop.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -371,6 +373,54 @@ TEST(TableController, LabelsAreWrittenOnlyWhenChanged)
         << "the bin was rounded behind the user's back";
     for (const WritePageCommand* w : rig.sink.all<WritePageCommand>())
         EXPECT_LT(w->offset, 16u) << "a label was written";
+}
+
+// A float axis has no step: its bins hold the ECU's floats, not whole numbers, an untouched one goes out
+// as it came in, and a typed one is held as typed.
+TEST(TableController, FloatBinsHoldTheECUsValue)
+{
+    TableRig rig;
+    rig.y->setType(false, 4, true);
+    rig.y->m_offset = 32;
+    rig.y->m_digits = 1;
+    *rig.desc.getSymbol("mapBins") = *rig.y;
+    const float bins[N] = {2.5f, 25.25f, 50.125f, 100.0f};
+    auto bytesOf = [](float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return std::vector<unsigned char>{
+            static_cast<unsigned char>(bits >> 24), static_cast<unsigned char>(bits >> 16),
+            static_cast<unsigned char>(bits >> 8), static_cast<unsigned char>(bits)};
+    };
+    for (int i = 0; i < N; ++i)
+        for (STDataModelSerial* model : {&rig.device, &rig.edited})
+        {
+            const std::vector<unsigned char> bytes = bytesOf(bins[i]);
+            std::copy(bytes.begin(), bytes.end(), model->getRawBuffer(1) + 32 + 4 * i);
+        }
+    rig.editor->GetController()->changeToTable("other");
+    rig.editor->GetController()->changeToTable("ve");
+    rig.settle();
+    QUORTableEditor* g = rig.grid();
+    ASSERT_NE(g, nullptr);
+    // The grid's rows run from the last bin at the top.
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(g->GetRowLabelValue(N - 1 - i), double(bins[i])) << i;
+    rig.editor->writeData();
+    rig.settle();
+    EXPECT_TRUE(rig.sink.all<WritePageCommand>().empty()) << "an untouched float bin was written";
+
+    ASSERT_TRUE(g->ApplyRowHeader(2011, N - 2, 30.375));
+    rig.settle();
+    EXPECT_EQ(g->GetRowLabelValue(N - 2), 30.375);
+    rig.editor->writeData();
+    rig.settle();
+    const std::vector<unsigned char> held(rig.edited.getRawBuffer(1) + 32, rig.edited.getRawBuffer(1) + 48);
+    std::vector<unsigned char> expected;
+    for (float bin : {bins[0], 30.375f, bins[2], bins[3]})
+        for (unsigned char byte : bytesOf(bin))
+            expected.push_back(byte);
+    EXPECT_EQ(held, expected);
 }
 
 TEST(TableController, RealtimeRefreshMovesTheLoadPointAndKeepsMissingValues)

@@ -27,22 +27,6 @@ constexpr int RowLabelBatch = 4;
 constexpr int ColLabelBatch = 8;
 } // namespace
 
-namespace {
-/// A bin at its axis's step; an axis given none keeps whole numbers.
-double keptLabel(const CellRules& rules, double value)
-{
-    if (rules.hasStep())
-        return rules.kept(value);
-    return value >= 0 ? double(int(value + 0.5)) : double(int(value));
-}
-
-/// A bin the view took: at the step it has; an axis given none keeps the whole part.
-double takenLabel(const CellRules& rules, double value)
-{
-    return rules.hasStep() ? rules.kept(value) : double(int(value));
-}
-} // namespace
-
 void FilteredTableEditor::SetRowLabelStep(CellRules::Step step)
 {
     m_rowLabelRules.setStep(step);
@@ -138,7 +122,7 @@ bool FilteredTableEditor::SetCellValue(int row, int col, double value)
 bool FilteredTableEditor::SetColLabelValue(int col, double value)
 {
     if (col >= 0 && col < m_numberCols)
-        m_colLabels.set(0, col, keptLabel(m_colLabelRules, value));
+        m_colLabels.set(0, col, m_colLabelRules.kept(value));
     if (!(GetBatchKind() & ColLabelBatch) && CalcVisibleCols())
         ResizeCells(m_visibleRows, m_visibleCols, false);
     if (col < 0 || col >= m_numberCols || GetViewCol(col) < 0)
@@ -161,7 +145,7 @@ bool FilteredTableEditor::WasRowLabelModified(int row)
 bool FilteredTableEditor::SetRowLabelValue(int row, double value)
 {
     if (row >= 0 && row < m_numberRows)
-        m_rowLabels.set(0, row, keptLabel(m_rowLabelRules, value));
+        m_rowLabels.set(0, row, m_rowLabelRules.kept(value));
     if (!(GetBatchKind() & RowLabelBatch) && CalcVisibleRows())
         ResizeCells(m_visibleRows, m_visibleCols, false);
     const int viewRow = GetViewRow(row);
@@ -374,7 +358,7 @@ void FilteredTableEditor::UpdateModelRowsFromViewer()
     {
         const int row = GetModelRow(i);
         if (row >= 0 && row < m_numberRows && row < int(m_rowLabels.getColCount()))
-            m_rowLabels.set(0, row, keptLabel(m_rowLabelRules, m_view->GetRowLabelValue(i)));
+            m_rowLabels.set(0, row, m_rowLabelRules.kept(m_view->GetRowLabelValue(i)));
     }
 }
 
@@ -382,7 +366,7 @@ void FilteredTableEditor::UpdateModelColsFromViewer()
 {
     for (int j = 0; j < m_view->GetNumberCols(); ++j)
         if (j < m_numberCols && j < int(m_colLabels.getColCount()))
-            m_colLabels.set(0, j, keptLabel(m_colLabelRules, m_view->GetColLabelValue(j)));
+            m_colLabels.set(0, j, m_colLabelRules.kept(m_view->GetColLabelValue(j)));
 }
 
 bool FilteredTableEditor::showInView(int row, int viewRow, int col, double value)
@@ -479,7 +463,7 @@ void FilteredTableEditor::OnTableEditorEvent(TableEditorEvent& event)
         break;
     case TableEditorEvent::ROW_AXIS_EDITED:
         if (modelRow >= 0 && modelRow < m_numberRows)
-            m_rowLabels.set(0, modelRow, takenLabel(m_rowLabelRules, event.GetValue()));
+            m_rowLabels.set(0, modelRow, m_rowLabelRules.kept(event.GetValue()));
         if (CalcVisibleRows())
             ResizeCells(m_visibleRows, m_visibleCols, false);
         break;
@@ -493,7 +477,7 @@ void FilteredTableEditor::OnTableEditorEvent(TableEditorEvent& event)
         break;
     case TableEditorEvent::COL_AXIS_EDITED:
         if (col >= 0 && col < m_numberCols)
-            m_colLabels.set(0, col, takenLabel(m_colLabelRules, event.GetValue()));
+            m_colLabels.set(0, col, m_colLabelRules.kept(event.GetValue()));
         if (CalcVisibleCols())
             ResizeCells(m_visibleRows, m_visibleCols, false);
         break;

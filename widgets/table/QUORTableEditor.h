@@ -109,8 +109,6 @@ public:
     void SetColNumberDigits(unsigned int digits) override { m_colDigits = int(digits); }
     void SetRowLabelStep(CellRules::Step step) override { m_rowLabelRules.setStep(std::move(step)); }
     void SetColLabelStep(CellRules::Step step) override { m_colLabelRules.setStep(std::move(step)); }
-    /// A bin at its axis's step; an axis given none keeps whole numbers.
-    static double KeptLabel(const CellRules& rules, double value);
     void SetTableNumberDigits(unsigned int) override {}
     void SetDimension(unsigned int, unsigned int) override {}
     void SetMarkedPosition(double, double) override {}

@@ -25,13 +25,6 @@ bool QUORTableEditor::InGrid(int row, int col) const
     return row >= 0 && col >= 0 && row < m_numberRows && col < m_numberCols;
 }
 
-double QUORTableEditor::KeptLabel(const CellRules& rules, double value)
-{
-    if (rules.hasStep())
-        return rules.kept(value);
-    return value >= 0 ? double(int(value + 0.5)) : double(int(value));
-}
-
 const wxString& QUORTableEditor::GetValueFormatMask() const
 {
     if (m_valueMaskWidth != m_valueWidth || m_valueMaskDecimals != m_valueDecimals)
@@ -278,7 +271,7 @@ bool QUORTableEditor::SetRowLabelValue(int index, double value)
 {
     if (index < 0 || index >= GetNumberRows())
         return false;
-    m_rowLabels.set(0, unsigned(index), KeptLabel(m_rowLabelRules, value));
+    m_rowLabels.set(0, unsigned(index), m_rowLabelRules.kept(value));
     AddNewRefreshRowLabelIndex(index);
     return true;
 }
@@ -287,7 +280,7 @@ bool QUORTableEditor::SetColLabelValue(int index, double value)
 {
     if (index < 0 || index >= GetNumberCols())
         return false;
-    m_colLabels.set(0, unsigned(index), KeptLabel(m_colLabelRules, value));
+    m_colLabels.set(0, unsigned(index), m_colLabelRules.kept(value));
     AddNewRefreshColLabelIndex(index);
     return true;
 }

@@ -417,8 +417,8 @@ bool QUORTableEditor::ApplyRowHeader(int mode, int r, double value)
 {
     if (r < 0 || r >= m_numberRows)
         return false;
-    // A typed bin is taken to its field's step, as the ECU will hold it.
-    value = KeptLabel(m_rowLabelRules, value);
+    // A typed bin is taken to its field's step, as the ECU will hold it; a float's is kept as typed.
+    value = m_rowLabelRules.kept(value);
     if (mode == 2011)
     {
         SetRowLabelValue(r, value);
@@ -460,8 +460,8 @@ bool QUORTableEditor::ApplyColHeader(int mode, int c, double value)
 {
     if (c < 0 || c >= m_numberCols)
         return false;
-    // A typed bin is taken to its field's step; an axis given none keeps the whole part.
-    const double label = m_colLabelRules.hasStep() ? m_colLabelRules.kept(value) : std::trunc(value);
+    // A typed bin is taken to its field's step, as the ECU will hold it; a float's is kept as typed.
+    const double label = m_colLabelRules.kept(value);
     if (mode == 2011)
     {
         SetColLabelValue(c, label);
