@@ -358,7 +358,8 @@ const Tool Tools[] = {
                      mapper = found;
          ASSERT_NE(mapper, nullptr);
          ASSERT_NE(mapper->GetXEditor(), nullptr);
-         // The third column bin (1.568, shown 2) moves to 3, short of the fourth (3.528, shown 4).
+         // The third column bin (1.568, shown 2) moves to 3, short of the fourth (3.528, shown 4); the
+         // ECU holds it at its step, raw 8 (3.136), and the cells are resampled onto that bin.
          mapper->GetXEditor()->GetNewFields()[2]->ChangeValue("3");
          mapper->remap();
          deliverPendingEvents();
@@ -366,13 +367,13 @@ const Tool Tools[] = {
          deliverPendingEvents();
      },
      [](const ToolBytes& t, std::vector<unsigned char>& e) {
-         e[FirstColBin + 2] =
-             static_cast<unsigned char>(std::lround(3 / BinField.scale - BinField.translate));
-         const double x2 = binValueOf(ColBins[2]), x3 = binValueOf(ColBins[3]);
+         const int moved = int(std::lround(3 / BinField.scale - BinField.translate));
+         e[FirstColBin + 2] = static_cast<unsigned char>(moved);
+         const double x2 = binValueOf(ColBins[2]), x3 = binValueOf(ColBins[3]), x = binValueOf(moved);
          for (int r = 0; r < N; ++r)
          {
              const double v2 = t.valueOf(at(t.held, r, 2)), v3 = t.valueOf(at(t.held, r, 3));
-             e[byteOf(r, 2)] = t.byteFor(v2 + (v3 - v2) * (3 - x2) / (x3 - x2), at(t.held, r, 2));
+             e[byteOf(r, 2)] = t.byteFor(v2 + (v3 - v2) * (x - x2) / (x3 - x2), at(t.held, r, 2));
          }
      }},
 };

@@ -21,18 +21,21 @@
 namespace {
 constexpr unsigned MaxBins = 32;
 
-/// The number a field holds; false for an empty text or one that is not a whole number.
+/// Digits past these no bin's value box needs; its validator refuses none of them.
+constexpr int MostTypedDigits = 15;
+
+/// The number a field holds; false for an empty text or one that is not a number. Typed text may use
+/// the user's decimal separator; both spellings are read.
 bool fieldNumber(const wxTextCtrl* field, double& value)
 {
     const wxString text = field->GetValue().Strip(wxString::both);
-    return !text.empty() && text.ToCDouble(&value) && std::isfinite(value);
+    return !text.empty() && (text.ToCDouble(&value) || text.ToDouble(&value)) && std::isfinite(value);
 }
 
-/// A field's number as the resampling reads it; a text that is not a number counts as 0.
-double fieldValue(const wxTextCtrl* field)
+/// A bin in a message: as it is held, never cut to the digits shown.
+wxString binText(double value)
 {
-    double value = 0.0;
-    return fieldNumber(field, value) ? value : 0.0;
+    return CellRules::wholeText(value, 0);
 }
 
 bool sameBins(const QuorMatrix<double>& a, const QuorMatrix<double>& b)
@@ -56,8 +59,9 @@ void showError(wxWindow* parent, const wxString& message)
 
 STArrayViewerPanel::STArrayViewerPanel(wxWindow* parent, const Symbol& symbol, const wxString& title)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      m_boxTitle(title), m_symbol(symbol)
+      m_boxTitle(title), m_symbol(symbol), m_digits(std::clamp(symbol.m_digits, 0, MostTypedDigits))
 {
+    m_rules.setStep(CellRules::stepOf(m_symbol));
     init();
 }
 
@@ -81,7 +85,7 @@ void STArrayViewerPanel::init()
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         auto* oldField = new wxTextCtrl(box, wxID_ANY);
         oldField->Disable();
-        wxFloatingPointValidator<double> validator(0);
+        wxFloatingPointValidator<double> validator(MostTypedDigits);
         auto* newField =
             new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, validator);
         row->Add(oldField, 1, wxEXPAND | wxALL, 1);
@@ -98,24 +102,58 @@ void STArrayViewerPanel::update()
     if (!m_isVector || !m_dataMgr)
         return;
     m_oldBins.assign(m_oldValues.size(), 0.0);
+    m_givenTexts.assign(m_newValues.size(), wxString());
     for (size_t i = 0; i < m_oldValues.size(); ++i)
     {
         m_oldBins[i] = m_dataMgr->getDataFromViewerModel(m_symbol, 0, static_cast<unsigned>(i));
-        const wxString text = wxString::Format("%.0f", m_oldBins[i]);
-        m_oldValues[i]->ChangeValue(text);
-        m_newValues[i]->ChangeValue(text);
+        // The old bin at the description's digits; the value box whole, so that what the user starts
+        // from is what the ECU holds.
+        m_oldValues[i]->ChangeValue(wxString::FromCDouble(m_oldBins[i], m_digits));
+        m_givenTexts[i] = CellRules::wholeText(m_oldBins[i], m_digits);
+        m_newValues[i]->ChangeValue(m_givenTexts[i]);
+        const wxString mark = IsBinCut(i) ? "Held as " + m_givenTexts[i] : wxString();
+        m_oldValues[i]->SetToolTip(mark);
+        m_newValues[i]->SetToolTip(mark);
     }
+}
+
+bool STArrayViewerPanel::IsBinCut(size_t bin) const
+{
+    return bin < m_oldBins.size() && !CellRules::shows(m_oldBins[bin], m_digits);
+}
+
+bool STArrayViewerPanel::untouched(size_t bin) const
+{
+    return bin < m_givenTexts.size() && m_newValues[bin]->GetValue() == m_givenTexts[bin];
+}
+
+bool STArrayViewerPanel::newBin(size_t bin, double& value, double* typed) const
+{
+    if (untouched(bin) && bin < m_oldBins.size())
+        value = m_oldBins[bin];
+    else if (fieldNumber(m_newValues[bin], value))
+    {
+        if (typed)
+            *typed = value;
+        value = m_rules.kept(value);
+        return true;
+    }
+    else
+        return false;
+    if (typed)
+        *typed = value;
+    return true;
 }
 
 void STArrayViewerPanel::updateModel()
 {
     if (!m_isVector || !m_dataMgr)
         return;
-    // The fields show bins rounded to whole numbers; writing back a bin the user left alone would round
-    // it in the edited copy.
+    // A bin the user left alone is not written back: the edited copy keeps the ECU's bytes of it.
+    double value = 0.0;
     for (size_t i = 0; i < m_newValues.size(); ++i)
-        if (m_newValues[i]->GetValue() != m_oldValues[i]->GetValue())
-            m_dataMgr->setModelData(m_symbol, 0, static_cast<unsigned>(i), fieldValue(m_newValues[i]));
+        if (!untouched(i) && newBin(i, value))
+            m_dataMgr->setModelData(m_symbol, 0, static_cast<unsigned>(i), value);
 }
 
 void STArrayViewerPanel::requestWrite()
@@ -128,7 +166,7 @@ void STArrayViewerPanel::requestWrite()
 
 void STArrayViewerPanel::fail(size_t bin, const wxString& message)
 {
-    m_newValues[bin]->ChangeValue(m_oldValues[bin]->GetValue());
+    m_newValues[bin]->ChangeValue(bin < m_givenTexts.size() ? m_givenTexts[bin] : wxString());
     showError(this, message);
     m_newValues[bin]->SetFocus();
 }
@@ -137,8 +175,11 @@ bool STArrayViewerPanel::verify()
 {
     const size_t n = m_newValues.size();
     std::vector<double> values(n, 0.0);
+    // What the user typed is checked against the limits as typed: its step may lie past them, or be
+    // held at the type's end, which would name a number nobody typed.
+    std::vector<double> typed(n, 0.0);
     for (size_t b = 0; b < n; ++b)
-        if (!fieldNumber(m_newValues[b], values[b]))
+        if (!newBin(b, values[b], &typed[b]))
         {
             // An empty or garbled bin would go in as 0 and drag the whole table towards it.
             const wxString text = m_newValues[b]->GetValue();
@@ -149,15 +190,22 @@ bool STArrayViewerPanel::verify()
     for (size_t b = 0; b < n; ++b)
     {
         const double v = values[b];
+        const double low = std::min(v, typed[b]), high = std::max(v, typed[b]);
         wxString message;
-        if (b == 0 && v < m_symbol.m_lo)
-            message = wxString::Format("Value( %.0f ) is less than minimum( %.0f )!!!", v, m_symbol.m_lo);
-        else if (b == n - 1 && v > m_symbol.m_hi)
-            message = wxString::Format("Value( %.0f ) is greater than maximum( %.0f )!!!", v, m_symbol.m_hi);
+        if (b == 0 && low < m_symbol.m_lo)
+            message =
+                wxString::Format("Value( %s ) is less than minimum( %s )!!!",
+                                 binText(typed[b] < m_symbol.m_lo ? typed[b] : v), binText(m_symbol.m_lo));
+        else if (b == n - 1 && high > m_symbol.m_hi)
+            message =
+                wxString::Format("Value( %s ) is greater than maximum( %s )!!!",
+                                 binText(typed[b] > m_symbol.m_hi ? typed[b] : v), binText(m_symbol.m_hi));
         else if (b < n - 1 && v > values[b + 1])
-            message = wxString::Format("Value( %.0f ) is greater than next( %.0f )!!!", v, values[b + 1]);
+            message = wxString::Format("Value( %s ) is greater than next( %s )!!!", binText(v),
+                                       binText(values[b + 1]));
         else if (b > 0 && values[b - 1] > v)
-            message = wxString::Format("Value( %.0f ) is lesser than previous( %.0f )!!!", v, values[b - 1]);
+            message = wxString::Format("Value( %s ) is lesser than previous( %s )!!!", binText(v),
+                                       binText(values[b - 1]));
         if (!message.empty())
         {
             fail(b, message);
@@ -169,25 +217,25 @@ bool STArrayViewerPanel::verify()
 
 void STArrayViewerPanel::getOldValues(QuorMatrix<double>& values) const
 {
-    get(m_oldValues, values);
+    sized(values);
     for (unsigned i = 0; i < values.getColCount() && i < m_oldBins.size(); ++i)
         values.set(0, i, m_oldBins[i]);
 }
 
 void STArrayViewerPanel::getNewValues(QuorMatrix<double>& values) const
 {
-    get(m_newValues, values);
-    for (unsigned i = 0; i < values.getColCount() && i < m_oldBins.size(); ++i)
-        if (m_newValues[i]->GetValue() == m_oldValues[i]->GetValue())
-            values.set(0, i, m_oldBins[i]);
+    sized(values);
+    double value = 0.0;
+    for (unsigned i = 0; i < values.getColCount() && i < m_newValues.size(); ++i)
+        values.set(0, i, newBin(i, value) ? value : 0.0);
 }
 
-void STArrayViewerPanel::get(const wxTextCtrlArray& fields, QuorMatrix<double>& values)
+void STArrayViewerPanel::sized(QuorMatrix<double>& values) const
 {
-    const unsigned count = std::min<unsigned>(static_cast<unsigned>(fields.size()), MaxBins);
+    const unsigned count = std::min<unsigned>(static_cast<unsigned>(m_newValues.size()), MaxBins);
     values.setSize(1, std::max(1u, count));
-    for (unsigned i = 0; i < count; ++i)
-        values.set(0, i, fieldValue(fields[i]));
+    for (unsigned i = 0; i < values.getColCount(); ++i)
+        values.set(0, i, 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------------------

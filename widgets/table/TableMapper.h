@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/QuorMatrix.h"
+#include "data/CellRules.h"
 #include "data/STDataMgr.h"
 #include "data/symbols/Symbol.h"
 #include "parsers/EditorDescs.h"
@@ -15,7 +16,9 @@
 class wxTextCtrl;
 using wxTextCtrlArray = std::vector<wxTextCtrl*>;
 
-/// One axis: the bins as last read (read-only) beside an editable new value per bin.
+/// One axis: the bins as last read (read-only, at the description's digits) beside an editable value box
+/// per bin, which shows the bin whole where those digits cannot; a bin typed there is taken to the
+/// field's step.
 class STArrayViewerPanel : public wxPanel, public STDataViewerBase
 {
 public:
@@ -33,8 +36,10 @@ public:
     bool verify();
     /// The bins as the model holds them, not as their fields show them.
     void getOldValues(QuorMatrix<double>& values) const;
-    /// The new bins: a field the user left alone is its bin's model value.
+    /// The new bins: a field the user left alone is its bin's model value, a typed one at the step.
     void getNewValues(QuorMatrix<double>& values) const;
+    /// Whether the description's digits cannot show the bin as the model holds it (its fields are marked).
+    bool IsBinCut(size_t bin) const;
 
     const wxTextCtrlArray& GetOldFields() const { return m_oldValues; }
     const wxTextCtrlArray& GetNewFields() const { return m_newValues; }
@@ -43,15 +48,24 @@ public:
 
 private:
     void init();
-    static void get(const wxTextCtrlArray& fields, QuorMatrix<double>& values);
+    void sized(QuorMatrix<double>& values) const;
     void fail(size_t bin, const wxString& message);
+    /// True while the bin's value box holds the text it was given.
+    bool untouched(size_t bin) const;
+    /// The bin a value box stands for: the model's where untouched, else the typed number (given back in
+    /// `typed` as typed) at the step; false for a box that holds no number.
+    bool newBin(size_t bin, double& value, double* typed = nullptr) const;
 
     wxTextCtrlArray m_oldValues;
     wxTextCtrlArray m_newValues;
-    /// The model's bins as last read, behind the whole numbers the old fields show.
+    /// The model's bins as last read, behind the digits the old fields show.
     std::vector<double> m_oldBins;
+    /// What each value box was given at the last read.
+    std::vector<wxString> m_givenTexts;
     wxString m_boxTitle;
     Symbol m_symbol;
+    int m_digits = 0;
+    CellRules m_rules;
     bool m_isVector = false;
 };
 
