@@ -129,19 +129,15 @@ bool STArrayViewerPanel::untouched(size_t bin) const
 
 bool STArrayViewerPanel::newBin(size_t bin, double& value, double* typed) const
 {
+    double number = 0.0;
     if (untouched(bin) && bin < m_oldBins.size())
-        value = m_oldBins[bin];
-    else if (fieldNumber(m_newValues[bin], value))
-    {
-        if (typed)
-            *typed = value;
-        value = m_rules.kept(value);
-        return true;
-    }
+        number = value = m_oldBins[bin];
+    else if (fieldNumber(m_newValues[bin], number))
+        value = m_rules.kept(number);
     else
         return false;
     if (typed)
-        *typed = value;
+        *typed = number;
     return true;
 }
 
