@@ -34,6 +34,8 @@ struct XAxis
     int digits;
     bool isFloat;
     std::vector<double> raws;
+    /// Declared as a description declares an axis, with its one row ("[4x1]").
+    bool withRow = false;
 };
 
 /// Load bins of 0.5 a count shown with one digit.
@@ -42,6 +44,7 @@ const XAxis LoadAxis{"load, 0.5 a count", 0.5, 120, 1, false, {21, 40, 80, 160}}
 const XAxis ThrottleAxis{"throttle, 0.392 a count", 0.392, 100, 0, false, {40, 50, 100, 200}};
 /// A float axis shown with one digit; two of its bins have more.
 const XAxis FloatAxis{"float", 1, 120, 1, true, {10.125, 20.5, 40.0625, 80}};
+const XAxis LoadAxisWithRow{"load, declared with its row", 0.5, 120, 1, false, {21, 40, 80, 160}, true};
 
 /// Answers the next mapper message box with OK and keeps its title and text.
 struct MessageAnswer
@@ -81,6 +84,8 @@ protected:
         rpm.setFormat(100, 0, 200, 8000, 0);
         Symbol& load = symbols.array("load_k", 1, 4, 4, 1);
         load.setType(false, binBytes, x.isFloat);
+        if (x.withRow)
+            load.setArray(true, 2, 4, 1);
         load.setFormat(x.scale, 0, 0, x.hi, x.digits);
         symbols.array("ve", 1, cellsAt, 4, 4).setFormat(1, 0, 0, 255, 0);
         mgr.setModel(&edited);
@@ -274,12 +279,8 @@ TEST_F(TableMapperTest, RemapsWithoutEditsChangeNothingAndUntouchedBinsKeepTheir
 class TableMapperBins : public TableMapperTest, public ::testing::WithParamInterface<int>
 {
 protected:
-    TableMapperBins()
-        : TableMapperTest(GetParam() == 0   ? LoadAxis
-                          : GetParam() == 1 ? ThrottleAxis
-                                            : FloatAxis)
-    {
-    }
+    TableMapperBins() : TableMapperTest(*Axes[GetParam()]) {}
+    static constexpr const XAxis* Axes[] = {&LoadAxis, &ThrottleAxis, &FloatAxis, &LoadAxisWithRow};
 };
 
 TEST_P(TableMapperBins, ShowAtTheirDigitsAndWholeInTheValueBoxWhereTheDigitsCannot)
@@ -292,10 +293,13 @@ TEST_P(TableMapperBins, ShowAtTheirDigitsAndWholeInTheValueBoxWhereTheDigitsCann
         {{"10.5", "20.0", "40.0", "80.0"}, {"10.5", "20.0", "40.0", "80.0"}, {false, false, false, false}},
         {{"16", "20", "39", "78"}, {"15.68", "19.6", "39.2", "78.4"}, {true, true, true, true}},
         {{"10.1", "20.5", "40.1", "80.0"}, {"10.125", "20.5", "40.0625", "80.0"}, {true, false, true, false}},
+        {{"10.5", "20.0", "40.0", "80.0"}, {"10.5", "20.0", "40.0", "80.0"}, {false, false, false, false}},
     };
     const auto& want = expected[GetParam()];
     SCOPED_TRACE(xAxis.what);
     STArrayViewerPanel* editor = mapper->GetXEditor();
+    ASSERT_TRUE(editor->IsVector());
+    ASSERT_EQ(editor->GetNewFields().size(), 4u);
     for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ(editor->GetOldFields()[i]->GetValue(), want.old[i]) << i;
@@ -315,7 +319,7 @@ TEST_P(TableMapperBins, ShowAtTheirDigitsAndWholeInTheValueBoxWhereTheDigitsCann
     EXPECT_EQ(page(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Axes, TableMapperBins, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Axes, TableMapperBins, ::testing::Values(0, 1, 2, 3));
 
 struct TypedBinCase
 {

@@ -67,7 +67,8 @@ STArrayViewerPanel::STArrayViewerPanel(wxWindow* parent, const Symbol& symbol, c
 
 void STArrayViewerPanel::init()
 {
-    m_isVector = m_symbol.m_order == 1;
+    // A description declares an axis either as a list ("[16]") or as one row ("[16x1]").
+    m_isVector = m_symbol.m_order == 1 || (m_symbol.m_order == 2 && m_symbol.m_shape[1] == 1);
     if (!m_isVector)
     {
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
