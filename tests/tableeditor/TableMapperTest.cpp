@@ -361,6 +361,11 @@ TEST_P(TableMapperTyped, PointerTypedBinReachesTheModelAtTheFieldsStep)
     wxUIActionSimulator sim;
     sim.Text(c.typed);
     EXPECT_TRUE(runEventLoopUntil([&] { return box->GetValue() == c.typed; }, 20000)) << box->GetValue();
+    // Tab moves on: the box keeps the digits typed, the next one the bin it was given.
+    wxTextCtrl* next = mapper->GetXEditor()->GetNewFields()[c.bin + 1];
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(runEventLoopUntil([&] { return next->HasFocus(); }, 20000));
+    EXPECT_EQ(box->GetValue(), c.typed);
 
     MessageAnswer answer;
     remap(answer);

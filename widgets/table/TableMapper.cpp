@@ -86,7 +86,9 @@ void STArrayViewerPanel::init()
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         auto* oldField = new wxTextCtrl(box, wxID_ANY);
         oldField->Disable();
-        wxFloatingPointValidator<double> validator(MostTypedDigits);
+        // The validator writes a box's number back when it loses the focus: at the digits it holds, not
+        // padded to the precision that lets the user type them.
+        wxFloatingPointValidator<double> validator(MostTypedDigits, nullptr, wxNUM_VAL_NO_TRAILING_ZEROES);
         auto* newField =
             new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, validator);
         row->Add(oldField, 1, wxEXPAND | wxALL, 1);
@@ -125,7 +127,13 @@ bool STArrayViewerPanel::IsBinCut(size_t bin) const
 
 bool STArrayViewerPanel::untouched(size_t bin) const
 {
-    return bin < m_givenTexts.size() && m_newValues[bin]->GetValue() == m_givenTexts[bin];
+    if (bin >= m_givenTexts.size())
+        return false;
+    if (m_newValues[bin]->GetValue() == m_givenTexts[bin])
+        return true;
+    // The validator may have written the same number otherwise ("20.0" as "20") as the focus passed.
+    double shown = 0.0, given = 0.0;
+    return fieldNumber(m_newValues[bin], shown) && m_givenTexts[bin].ToCDouble(&given) && shown == given;
 }
 
 bool STArrayViewerPanel::newBin(size_t bin, double& value, double* typed) const
