@@ -51,15 +51,29 @@ protected:
         return byteAt(row, col);
     }
     /// The window's Send: a copy waits for it, where a typed or stepped cell is written at once.
-    static void send(UserDialogFrameBase* dialog)
+    static void send(UserDialogFrameBase* dialog) { pressButton(dialog, StaticControlPanel::SEND); }
+    /// Presses the window's button `bit` (StaticControlPanel::SEND, REFRESH ...).
+    static void pressButton(UserDialogFrameBase* dialog, int bit)
     {
         StaticControlPanel* panel = dialog->getControlPanel();
         ASSERT_TRUE(panel);
-        wxButton* button = panel->findButton(StaticControlPanel::SEND);
+        wxButton* button = panel->findButton(bit);
         ASSERT_TRUE(button);
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
+    }
+    /// Refresh, and waits until the ECU has answered its read and two seconds of realtime records have
+    /// followed on the line: the window has taken the page by then.
+    void refresh(UserDialogFrameBase* dialog)
+    {
+        const int reads = ecu.pageReads();
+        pressButton(dialog, StaticControlPanel::REFRESH);
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageReads() > reads; }, 30000)) << "Refresh read nothing";
+        const int served = ecu.realtimeServed();
+        const int twoSeconds = int(2 * ecu.baudRate() / 10.0 / (75 + 1));
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.realtimeServed() - served >= twoSeconds; }, 30000));
+        runEventLoopFor(300);
     }
     static void key(QUORTableEditor* grid, int code, bool shift = false)
     {
@@ -123,5 +137,53 @@ TEST_F(IgnitionToolsOnline, TypedValueAndToolsReachTheEcuAtTheQuarterDegree)
     const int increased = byteAt(5, 4);
     key(grid, 'E');
     EXPECT_EQ(changedFrom(5, 4, increased), rawOf(increased * Quarter + 1)) << "E on " << increased;
+    dialog->Close(true);
+}
+
+TEST_F(IgnitionToolsOnline, AcceptAllChangesKeepsTheValuesOverARefresh)
+{
+    ASSERT_FALSE(fillFirstRunRoot().empty());
+    MainFrame* frame = startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
+    ASSERT_NE(frame, nullptr);
+    const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "Ignition Table");
+    ASSERT_NE(entry, wxNOT_FOUND);
+    wxCommandEvent choose(wxEVT_MENU, entry);
+    choose.SetEventObject(frame);
+    frame->ProcessWindowEvent(choose);
+    UserDialogFrameBase* dialog = nullptr;
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return (dialog = shownTableFrame("sparkTable")) != nullptr; }, 30000));
+    auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
+    ASSERT_TRUE(editor);
+    auto* grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
+    ASSERT_NE(grid, nullptr);
+    runEventLoopFor(300);
+
+    // 10.25 typed (written at once), then Shift+Right, whose copy waits for Send.
+    const int typedWas = byteAt(5, 3);
+    typeIntoCell(grid, 5, 3, "10.25");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(changedFrom(5, 3, typedWas), rawOf(10.25));
+    key(grid, WXK_RIGHT, true);
+    ASSERT_EQ(grid->GetCursor(), wxPoint(5, 4));
+    const std::vector<unsigned char> before = ecu.pageRam(IgnitionTablePage);
+
+    wxCommandEvent accept(wxEVT_MENU, 2010);
+    accept.SetEventObject(grid);
+    grid->GetEventHandler()->ProcessEvent(accept);
+    refresh(dialog);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Both cells are the ECU's at the quarter degree, and shown accepted: nothing changed, nothing to send.
+    std::vector<unsigned char> expected = before;
+    expected[size_t((11 - 5) * Cols + 4)] = static_cast<unsigned char>(rawOf(10.25));
+    EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(IgnitionTablePage) == expected; }, 30000))
+        << "the ECU's cell (5, 4) holds " << byteAt(5, 4);
+    for (int col : {3, 4})
+    {
+        EXPECT_NEAR(grid->GetCellValue(5, col), 10.25, 1e-9) << col;
+        EXPECT_FALSE(grid->WasCellModified(5, col)) << col << ": the Refresh undid the accept";
+        EXPECT_FALSE(grid->IsCellUnsent(5, col)) << col;
+    }
     dialog->Close(true);
 }
