@@ -69,7 +69,8 @@ protected:
     {
         const int reads = ecu.pageReads();
         pressButton(dialog, StaticControlPanel::REFRESH);
-        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageReads() > reads; }, 30000)) << "Refresh read nothing";
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageReads() > reads; }, 30000))
+            << "Refresh read nothing";
         const int served = ecu.realtimeServed();
         const int twoSeconds = int(2 * ecu.baudRate() / 10.0 / (75 + 1));
         ASSERT_TRUE(runEventLoopUntil([&] { return ecu.realtimeServed() - served >= twoSeconds; }, 30000));
