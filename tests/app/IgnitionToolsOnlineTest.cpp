@@ -52,6 +52,26 @@ protected:
     }
     /// The window's Send: a copy waits for it, where a typed or stepped cell is written at once.
     static void send(UserDialogFrameBase* dialog) { pressButton(dialog, StaticControlPanel::SEND); }
+    /// Starts the program online, opens Tables > Ignition Table and finds its window and grid.
+    void openIgnitionTable(UserDialogFrameBase*& dialog, QUORTableEditor*& grid)
+    {
+        ASSERT_FALSE(fillFirstRunRoot().empty());
+        MainFrame* frame =
+            startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
+        ASSERT_NE(frame, nullptr);
+        const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "Ignition Table");
+        ASSERT_NE(entry, wxNOT_FOUND) << "the description's menu has no Ignition Table";
+        wxCommandEvent choose(wxEVT_MENU, entry);
+        choose.SetEventObject(frame);
+        frame->ProcessWindowEvent(choose);
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return (dialog = shownTableFrame("sparkTable")) != nullptr; }, 30000));
+        auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
+        ASSERT_TRUE(editor);
+        grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
+        ASSERT_NE(grid, nullptr);
+        runEventLoopFor(300);
+    }
     /// Presses the window's button `bit` (StaticControlPanel::SEND, REFRESH ...).
     static void pressButton(UserDialogFrameBase* dialog, int bit)
     {
@@ -96,22 +116,9 @@ int rawOf(double degrees)
 
 TEST_F(IgnitionToolsOnline, TypedValueAndToolsReachTheEcuAtTheQuarterDegree)
 {
-    ASSERT_FALSE(fillFirstRunRoot().empty());
-    MainFrame* frame = startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
-    ASSERT_NE(frame, nullptr);
-    const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "Ignition Table");
-    ASSERT_NE(entry, wxNOT_FOUND) << "the description's menu has no Ignition Table";
-    wxCommandEvent choose(wxEVT_MENU, entry);
-    choose.SetEventObject(frame);
-    frame->ProcessWindowEvent(choose);
     UserDialogFrameBase* dialog = nullptr;
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return (dialog = shownTableFrame("sparkTable")) != nullptr; }, 30000));
-    auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
-    ASSERT_TRUE(editor);
-    auto* grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
-    ASSERT_NE(grid, nullptr);
-    runEventLoopFor(300);
+    QUORTableEditor* grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIgnitionTable(dialog, grid));
 
     // 10.25 typed: raw 41 (0x29), not the 10.0 (0x28) the whole degrees shown would make of it.
     const int typedWas = byteAt(5, 3);
@@ -143,22 +150,9 @@ TEST_F(IgnitionToolsOnline, TypedValueAndToolsReachTheEcuAtTheQuarterDegree)
 
 TEST_F(IgnitionToolsOnline, AcceptAllChangesKeepsTheValuesOverARefresh)
 {
-    ASSERT_FALSE(fillFirstRunRoot().empty());
-    MainFrame* frame = startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
-    ASSERT_NE(frame, nullptr);
-    const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "Ignition Table");
-    ASSERT_NE(entry, wxNOT_FOUND);
-    wxCommandEvent choose(wxEVT_MENU, entry);
-    choose.SetEventObject(frame);
-    frame->ProcessWindowEvent(choose);
     UserDialogFrameBase* dialog = nullptr;
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return (dialog = shownTableFrame("sparkTable")) != nullptr; }, 30000));
-    auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
-    ASSERT_TRUE(editor);
-    auto* grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
-    ASSERT_NE(grid, nullptr);
-    runEventLoopFor(300);
+    QUORTableEditor* grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIgnitionTable(dialog, grid));
 
     // 10.25 typed (written at once), then Shift+Right, whose copy waits for Send.
     const int typedWas = byteAt(5, 3);
