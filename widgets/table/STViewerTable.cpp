@@ -73,7 +73,10 @@ void STViewerTable::update()
 
 const STViewerTable::Accepted* STViewerTable::acceptedOver(unsigned row, unsigned col, double burnt)
 {
-    if (m_grid->GetNumberCols() != m_acceptedCols)
+    // A grid of another shape holds other cells: what was accepted says nothing of them.
+    const int cols = m_grid->GetNumberCols();
+    if (cols != m_acceptedCols ||
+        m_accepted.size() != size_t(std::max(0, m_grid->GetNumberRows())) * size_t(cols))
         m_accepted.clear();
     const size_t at = size_t(row) * size_t(m_acceptedCols) + size_t(col);
     if (at >= m_accepted.size() || !m_accepted[at].kept)
