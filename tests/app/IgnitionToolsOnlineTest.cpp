@@ -26,6 +26,12 @@ constexpr size_t IgnitionTablePage = 3;
 constexpr double Quarter = 0.25;
 constexpr int Cols = 12;
 
+/// The raw number of a value of the field.
+int rawOf(double degrees)
+{
+    return int(std::floor(degrees / Quarter + 0.5));
+}
+
 class IgnitionToolsOnline : public OnlineStart
 {
 protected:
@@ -96,6 +102,18 @@ protected:
         ASSERT_TRUE(runEventLoopUntil([&] { return ecu.realtimeServed() - served >= twoSeconds; }, 30000));
         runEventLoopFor(300);
     }
+    /// 10.25 typed into cell (5, 3), then Shift+Right: the typed value is written at once as raw 41 (0x29),
+    /// not as the 10.0 (0x28) the whole degrees shown would make of it; the copy waits for Send.
+    void typeTenAndAQuarterThenCopyRight(QUORTableEditor* grid)
+    {
+        const int typedWas = byteAt(5, 3);
+        typeIntoCell(grid, 5, 3, "10.25");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(changedFrom(5, 3, typedWas), rawOf(10.25)) << "typed 10.25";
+        EXPECT_TRUE(grid->IsCellCut(5, 3)) << "10.25 in whole degrees is not marked";
+        key(grid, WXK_RIGHT, true);
+        ASSERT_EQ(grid->GetCursor(), wxPoint(5, 4));
+    }
     static void key(QUORTableEditor* grid, int code, bool shift = false)
     {
         wxKeyEvent press(wxEVT_KEY_DOWN);
@@ -106,12 +124,6 @@ protected:
     }
 };
 
-/// The raw number of a value of the field.
-int rawOf(double degrees)
-{
-    return int(std::floor(degrees / Quarter + 0.5));
-}
-
 } // namespace
 
 TEST_F(IgnitionToolsOnline, TypedValueAndToolsReachTheEcuAtTheQuarterDegree)
@@ -120,18 +132,10 @@ TEST_F(IgnitionToolsOnline, TypedValueAndToolsReachTheEcuAtTheQuarterDegree)
     QUORTableEditor* grid = nullptr;
     ASSERT_NO_FATAL_FAILURE(openIgnitionTable(dialog, grid));
 
-    // 10.25 typed: raw 41 (0x29), not the 10.0 (0x28) the whole degrees shown would make of it.
-    const int typedWas = byteAt(5, 3);
-    typeIntoCell(grid, 5, 3, "10.25");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(changedFrom(5, 3, typedWas), rawOf(10.25)) << "typed 10.25";
-    EXPECT_TRUE(grid->IsCellCut(5, 3)) << "10.25 in whole degrees is not marked";
-
     // Shift+Right, then Send: the neighbour takes the ECU's byte of the cell.
-    const int source = byteAt(5, 3);
     const int copyWas = byteAt(5, 4);
-    key(grid, WXK_RIGHT, true);
-    ASSERT_EQ(grid->GetCursor(), wxPoint(5, 4));
+    ASSERT_NO_FATAL_FAILURE(typeTenAndAQuarterThenCopyRight(grid));
+    const int source = byteAt(5, 3);
     send(dialog);
     EXPECT_EQ(changedFrom(5, 4, copyWas), source) << "Shift+Right from the ECU's " << source;
 
@@ -154,13 +158,7 @@ TEST_F(IgnitionToolsOnline, AcceptAllChangesKeepsTheValuesOverARefresh)
     QUORTableEditor* grid = nullptr;
     ASSERT_NO_FATAL_FAILURE(openIgnitionTable(dialog, grid));
 
-    // 10.25 typed (written at once), then Shift+Right, whose copy waits for Send.
-    const int typedWas = byteAt(5, 3);
-    typeIntoCell(grid, 5, 3, "10.25");
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(changedFrom(5, 3, typedWas), rawOf(10.25));
-    key(grid, WXK_RIGHT, true);
-    ASSERT_EQ(grid->GetCursor(), wxPoint(5, 4));
+    ASSERT_NO_FATAL_FAILURE(typeTenAndAQuarterThenCopyRight(grid));
     const std::vector<unsigned char> before = ecu.pageRam(IgnitionTablePage);
 
     wxCommandEvent accept(wxEVT_MENU, 2010);
