@@ -57,7 +57,9 @@ public:
         IMPORT_REQUESTED = 16,
         REMAP_REQUESTED = 17,
         CURSOR_MOVED = 18,
-        CELLS_RESIZED = 19
+        CELLS_RESIZED = 19,
+        /// Accept All Changes: the grid's values are the ECU's from now on.
+        ALL_ACCEPTED = 20
     };
 
     explicit TableEditorEvent(int id = 0);

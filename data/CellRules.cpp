@@ -131,10 +131,15 @@ bool CellRules::typed(const wxString& text, double* result) const
     return true;
 }
 
-bool CellRules::shows(double value, int decimals)
+bool CellRules::readsAs(const wxString& text, double value)
 {
     double back = 0.0;
-    return wxString::FromCDouble(value, std::max(decimals, 0)).ToCDouble(&back) && sameValue(back, value);
+    return (text.ToCDouble(&back) || text.ToDouble(&back)) && sameValue(back, value);
+}
+
+bool CellRules::shows(double value, int decimals)
+{
+    return readsAs(wxString::FromCDouble(value, std::max(decimals, 0)), value);
 }
 
 wxString CellRules::wholeText(double value, int decimals)

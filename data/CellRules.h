@@ -42,6 +42,9 @@ public:
     /// A typed text as a value at the field's step; false for no number or one outside the limits.
     bool typed(const wxString& text, double* result) const;
 
+    /// Whether `text` reads back as `value` (to the last bits a double's arithmetic leaves); either
+    /// decimal separator is read.
+    static bool readsAs(const wxString& text, double value);
     /// Whether `decimals` digits show `value` as it is.
     static bool shows(double value, int decimals);
     /// `value` with `decimals` digits, or with as many as it takes where those do not show it whole.

@@ -6,6 +6,7 @@
 #include "common/Logger.h"
 #include "common/Math.h"
 #include "common/ui/ModalQueue.h"
+#include "data/CellRules.h"
 #include "data/symbols/Symbol.h"
 #include "data/symbols/SymbolMgr.h"
 #include "hotkeys/HotKeyManager.h"
@@ -454,29 +455,6 @@ void CurveEditor::updateTextCtrl(const TextCtrlPos& cell)
                            isOffDigits(TextCtrlPos{0, cell.row}) || isOffDigits(TextCtrlPos{1, cell.row}));
 }
 
-namespace {
-/// Whether `text` reads back as `value` (to the last bits a double's arithmetic leaves).
-bool readsAs(const wxString& text, double value)
-{
-    double read = 0;
-    if (!text.ToCDouble(&read) && !text.ToDouble(&read))
-        return false;
-    return std::fabs(read - value) <= 1e-9 * std::max(1.0, std::fabs(value));
-}
-
-/// The value with as few decimals beyond `digits` as give it back whole.
-wxString wholeText(double value, int digits)
-{
-    for (int decimals = std::max(0, digits) + 1; decimals <= 12; ++decimals)
-    {
-        const wxString text = wxString::Format("%.*f", decimals, value);
-        if (readsAs(text, value))
-            return text;
-    }
-    return wxString::Format("%.15g", value);
-}
-} // namespace
-
 double CurveEditor::fieldValue(int col, double value) const
 {
     if (col < 0 || size_t(col) >= m_columnDescs.size())
@@ -514,7 +492,7 @@ bool CurveEditor::isOffDigits(const TextCtrlPos& cell) const
         cell.row >= m_points.size())
         return false;
     const double value = getViewerValue(cell);
-    return !readsAs(wxString::Format(m_columnDescs[cell.col].format, value), value);
+    return !CellRules::readsAs(wxString::Format(m_columnDescs[cell.col].format, value), value);
 }
 
 wxString CurveEditor::cellText(const TextCtrlPos& cell) const
@@ -528,7 +506,8 @@ wxString CurveEditor::cellText(const TextCtrlPos& cell) const
     const bool untouched = held.size() != m_pointCount || held.untouched(cell.row, value);
     if (untouched || !isOffDigits(cell))
         return shown;
-    return wholeText(value, m_columnDescs[cell.col].symbol ? m_columnDescs[cell.col].symbol->m_digits : 0);
+    const int digits = m_columnDescs[cell.col].symbol ? m_columnDescs[cell.col].symbol->m_digits : 0;
+    return CellRules::wholeText(value, std::max(0, digits) + 1);
 }
 
 bool CurveEditor::isChangedOrNotWritten(const TextCtrlPos& cell)

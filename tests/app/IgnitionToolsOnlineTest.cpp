@@ -26,6 +26,12 @@ constexpr size_t IgnitionTablePage = 3;
 constexpr double Quarter = 0.25;
 constexpr int Cols = 12;
 
+/// The raw number of a value of the field.
+int rawOf(double degrees)
+{
+    return int(std::floor(degrees / Quarter + 0.5));
+}
+
 class IgnitionToolsOnline : public OnlineStart
 {
 protected:
@@ -51,15 +57,62 @@ protected:
         return byteAt(row, col);
     }
     /// The window's Send: a copy waits for it, where a typed or stepped cell is written at once.
-    static void send(UserDialogFrameBase* dialog)
+    static void send(UserDialogFrameBase* dialog) { pressButton(dialog, StaticControlPanel::SEND); }
+    /// Starts the program online, opens Tables > Ignition Table and finds its window and grid.
+    void openIgnitionTable(UserDialogFrameBase*& dialog, QUORTableEditor*& grid)
+    {
+        ASSERT_FALSE(fillFirstRunRoot().empty());
+        MainFrame* frame =
+            startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
+        ASSERT_NE(frame, nullptr);
+        const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "Ignition Table");
+        ASSERT_NE(entry, wxNOT_FOUND) << "the description's menu has no Ignition Table";
+        wxCommandEvent choose(wxEVT_MENU, entry);
+        choose.SetEventObject(frame);
+        frame->ProcessWindowEvent(choose);
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return (dialog = shownTableFrame("sparkTable")) != nullptr; }, 30000));
+        auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
+        ASSERT_TRUE(editor);
+        grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
+        ASSERT_NE(grid, nullptr);
+        runEventLoopFor(300);
+    }
+    /// Presses the window's button `bit` (StaticControlPanel::SEND, REFRESH ...).
+    static void pressButton(UserDialogFrameBase* dialog, int bit)
     {
         StaticControlPanel* panel = dialog->getControlPanel();
         ASSERT_TRUE(panel);
-        wxButton* button = panel->findButton(StaticControlPanel::SEND);
+        wxButton* button = panel->findButton(bit);
         ASSERT_TRUE(button);
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
+    }
+    /// Refresh, and waits until the ECU has answered its read and two seconds of realtime records have
+    /// followed on the line: the window has taken the page by then.
+    void refresh(UserDialogFrameBase* dialog)
+    {
+        const int reads = ecu.pageReads();
+        pressButton(dialog, StaticControlPanel::REFRESH);
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.pageReads() > reads; }, 30000))
+            << "Refresh read nothing";
+        const int served = ecu.realtimeServed();
+        const int twoSeconds = int(2 * ecu.baudRate() / 10.0 / (75 + 1));
+        ASSERT_TRUE(runEventLoopUntil([&] { return ecu.realtimeServed() - served >= twoSeconds; }, 30000));
+        runEventLoopFor(300);
+    }
+    /// 10.25 typed into cell (5, 3), then Shift+Right: the typed value is written at once as raw 41 (0x29),
+    /// not as the 10.0 (0x28) the whole degrees shown would make of it; the copy waits for Send.
+    void typeTenAndAQuarterThenCopyRight(QUORTableEditor* grid)
+    {
+        const int typedWas = byteAt(5, 3);
+        typeIntoCell(grid, 5, 3, "10.25");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(changedFrom(5, 3, typedWas), rawOf(10.25)) << "typed 10.25";
+        EXPECT_TRUE(grid->IsCellCut(5, 3)) << "10.25 in whole degrees is not marked";
+        key(grid, WXK_RIGHT, true);
+        ASSERT_EQ(grid->GetCursor(), wxPoint(5, 4));
     }
     static void key(QUORTableEditor* grid, int code, bool shift = false)
     {
@@ -71,45 +124,18 @@ protected:
     }
 };
 
-/// The raw number of a value of the field.
-int rawOf(double degrees)
-{
-    return int(std::floor(degrees / Quarter + 0.5));
-}
-
 } // namespace
 
 TEST_F(IgnitionToolsOnline, TypedValueAndToolsReachTheEcuAtTheQuarterDegree)
 {
-    ASSERT_FALSE(fillFirstRunRoot().empty());
-    MainFrame* frame = startUntilOnline([](STDataMgrFacade& st) { return st.m_deviceModel && st.m_online; });
-    ASSERT_NE(frame, nullptr);
-    const int entry = frame->GetMenuBar()->FindMenuItem("Tables", "Ignition Table");
-    ASSERT_NE(entry, wxNOT_FOUND) << "the description's menu has no Ignition Table";
-    wxCommandEvent choose(wxEVT_MENU, entry);
-    choose.SetEventObject(frame);
-    frame->ProcessWindowEvent(choose);
     UserDialogFrameBase* dialog = nullptr;
-    ASSERT_TRUE(
-        runEventLoopUntil([&] { return (dialog = shownTableFrame("sparkTable")) != nullptr; }, 30000));
-    auto* editor = dynamic_cast<TableEditor*>(dialog->getStaticViewersController());
-    ASSERT_TRUE(editor);
-    auto* grid = dynamic_cast<QUORTableEditor*>(editor->GetTable());
-    ASSERT_NE(grid, nullptr);
-    runEventLoopFor(300);
-
-    // 10.25 typed: raw 41 (0x29), not the 10.0 (0x28) the whole degrees shown would make of it.
-    const int typedWas = byteAt(5, 3);
-    typeIntoCell(grid, 5, 3, "10.25");
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(changedFrom(5, 3, typedWas), rawOf(10.25)) << "typed 10.25";
-    EXPECT_TRUE(grid->IsCellCut(5, 3)) << "10.25 in whole degrees is not marked";
+    QUORTableEditor* grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIgnitionTable(dialog, grid));
 
     // Shift+Right, then Send: the neighbour takes the ECU's byte of the cell.
-    const int source = byteAt(5, 3);
     const int copyWas = byteAt(5, 4);
-    key(grid, WXK_RIGHT, true);
-    ASSERT_EQ(grid->GetCursor(), wxPoint(5, 4));
+    ASSERT_NO_FATAL_FAILURE(typeTenAndAQuarterThenCopyRight(grid));
+    const int source = byteAt(5, 3);
     send(dialog);
     EXPECT_EQ(changedFrom(5, 4, copyWas), source) << "Shift+Right from the ECU's " << source;
 
@@ -123,5 +149,34 @@ TEST_F(IgnitionToolsOnline, TypedValueAndToolsReachTheEcuAtTheQuarterDegree)
     const int increased = byteAt(5, 4);
     key(grid, 'E');
     EXPECT_EQ(changedFrom(5, 4, increased), rawOf(increased * Quarter + 1)) << "E on " << increased;
+    dialog->Close(true);
+}
+
+TEST_F(IgnitionToolsOnline, AcceptAllChangesKeepsTheValuesOverARefresh)
+{
+    UserDialogFrameBase* dialog = nullptr;
+    QUORTableEditor* grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIgnitionTable(dialog, grid));
+
+    ASSERT_NO_FATAL_FAILURE(typeTenAndAQuarterThenCopyRight(grid));
+    const std::vector<unsigned char> before = ecu.pageRam(IgnitionTablePage);
+
+    wxCommandEvent accept(wxEVT_MENU, 2010);
+    accept.SetEventObject(grid);
+    grid->GetEventHandler()->ProcessEvent(accept);
+    refresh(dialog);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Both cells are the ECU's at the quarter degree, and shown accepted: nothing changed, nothing to send.
+    std::vector<unsigned char> expected = before;
+    expected[size_t((11 - 5) * Cols + 4)] = static_cast<unsigned char>(rawOf(10.25));
+    EXPECT_TRUE(runEventLoopUntil([&] { return ecu.pageRam(IgnitionTablePage) == expected; }, 30000))
+        << "the ECU's cell (5, 4) holds " << byteAt(5, 4);
+    for (int col : {3, 4})
+    {
+        EXPECT_NEAR(grid->GetCellValue(5, col), 10.25, 1e-9) << col;
+        EXPECT_FALSE(grid->WasCellModified(5, col)) << col << ": the Refresh undid the accept";
+        EXPECT_FALSE(grid->IsCellUnsent(5, col)) << col;
+    }
     dialog->Close(true);
 }

@@ -61,6 +61,8 @@ public:
                 break;
             default:
                 m_mgr.process(packet);
+                if (packet.getType() == VezaTypesHelper::VEZA_GET_TABLEDATA)
+                    ++pagesTaken;
                 break;
             }
             e.Skip();
@@ -80,6 +82,8 @@ public:
     std::function<void(const VEZAPacket&)> onRealtime;
     /// Off: the ECU's packets never reach the manager, whose copies stay as the test set them.
     bool pagesToManager = true;
+    /// The ECU's pages the manager has taken.
+    int pagesTaken = 0;
 
 private:
     STDataMgrFacade& m_mgr;

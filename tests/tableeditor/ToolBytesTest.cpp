@@ -102,12 +102,21 @@ public:
         return byteFor(std::clamp(valueOf(was) + delta, field().lo, field().hi), was);
     }
 
+    void key(const char* action) { ASSERT_TRUE(grid->RunKeyAction(action)) << action; }
     void cursorTo(int row, int col)
     {
         grid->MoveCursorToPosition(wxPoint(col, row));
+        // The grid takes no move from its owner while it has the focus (a value box closed): the arrows.
+        for (int steps = 0; grid->GetCursor() != wxPoint(row, col) && steps < 2 * N; ++steps)
+        {
+            const wxPoint at = grid->GetCursor();
+            key(at.x > row   ? "QUOR_TABLE_EDITOR_KEY_NAVIGATE_UP"
+                : at.x < row ? "QUOR_TABLE_EDITOR_KEY_NAVIGATE_DOWN"
+                : at.y > col ? "QUOR_TABLE_EDITOR_KEY_NAVIGATE_LEFT"
+                             : "QUOR_TABLE_EDITOR_KEY_NAVIGATE_RIGHT");
+        }
         ASSERT_EQ(grid->GetCursor(), wxPoint(row, col));
     }
-    void key(const char* action) { ASSERT_TRUE(grid->RunKeyAction(action)) << action; }
     void menu(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -131,6 +140,35 @@ public:
         gridtest::answerDialog(factor, true, [](wxTextCtrl* t) { t->Clear(); });
         key(divide ? "QUOR_TABLE_EDITOR_KEY_DIVIDE_CELLS" : "QUOR_TABLE_EDITOR_KEY_MULTIPLY_CELLS");
         deliverPendingEvents();
+    }
+
+    /// The window's Refresh: waits until the manager has taken the page the ECU sent back for it.
+    void refresh()
+    {
+        const int taken = link.pagesTaken;
+        editor->readData();
+        ASSERT_TRUE(runEventLoopUntil([&] { return link.pagesTaken > taken; }, 20000)) << "no page read";
+        deliverPendingEvents();
+    }
+    /// Cell (row, col) holds the value of `raw`, shown as the ECU's, with nothing left to send or accept.
+    void expectAccepted(int row, int col, int raw)
+    {
+        EXPECT_NEAR(grid->GetCellValue(row, col), valueOf(raw), 1e-6) << row << "," << col;
+        EXPECT_FALSE(grid->WasCellModified(row, col)) << row << "," << col;
+        EXPECT_FALSE(grid->IsCellUnsent(row, col)) << row << "," << col;
+        EXPECT_EQ(int(ecu.pageRam(0)[byteOf(row, col)]), raw) << row << "," << col;
+    }
+    /// A typed cell and a multiplied column (which waits for Send), then Accept All Changes and Refresh.
+    void acceptTypedAndMultipliedThenRefresh()
+    {
+        cursorTo(1, 1);
+        type(wxString::FromCDouble(valueOf(held[byteOf(1, 1)] + 3)));
+        cursorTo(0, 2);
+        grid->HighlightColumn(2);
+        scale("2", false);
+        menu(2010);
+        deliverPendingEvents();
+        refresh();
     }
 
     std::vector<unsigned char> held = offTheDigits();
@@ -201,11 +239,21 @@ struct Tool
     const char* name;
     std::function<void(ToolBytes&)> use;
     std::function<void(const ToolBytes&, std::vector<unsigned char>&)> expect;
+    /// The ECU's pages reach the manager, as a Refresh needs.
+    bool readsTheEcu = false;
 };
 
 int at(const std::vector<unsigned char>& bytes, int row, int col)
 {
     return bytes[byteOf(row, col)];
+}
+
+/// The bytes a typed cell (1, 1) and a column 2 multiplied by two make of the ECU's.
+void typedAndMultiplied(const ToolBytes& t, std::vector<unsigned char>& e)
+{
+    e[byteOf(1, 1)] = at(t.held, 1, 1) + 3;
+    for (int r = 0; r < N; ++r)
+        e[byteOf(r, 2)] = t.byteFor(t.valueOf(at(t.held, r, 2)) * 2, at(t.held, r, 2));
 }
 
 const Tool Tools[] = {
@@ -376,6 +424,36 @@ const Tool Tools[] = {
              e[byteOf(r, 2)] = t.byteFor(v2 + (v3 - v2) * (x - x2) / (x3 - x2), at(t.held, r, 2));
          }
      }},
+    {"AcceptAllChangesStaysOverARefresh",
+     [](ToolBytes& t) {
+         t.acceptTypedAndMultipliedThenRefresh();
+         std::vector<unsigned char> e = t.held;
+         typedAndMultiplied(t, e);
+         for (int r = 0; r < N; ++r)
+             for (int c = 0; c < N; ++c)
+                 t.expectAccepted(r, c, e[byteOf(r, c)]);
+     },
+     typedAndMultiplied, true},
+    {"UndoAllAfterAcceptAllChangesGoesBackToTheAcceptedValues",
+     [](ToolBytes& t) {
+         t.acceptTypedAndMultipliedThenRefresh();
+         t.cursorTo(3, 3);
+         t.type(wxString::FromCDouble(t.valueOf(at(t.held, 3, 3) + 2)));
+         t.cursorTo(1, 1);
+         t.key("QUOR_TABLE_EDITOR_KEY_INC_SMALL");
+         t.menu(2007);
+         deliverPendingEvents();
+         // The undone cells wait for Send, as any undo's do.
+         std::vector<unsigned char> e = t.held;
+         typedAndMultiplied(t, e);
+         for (int r = 0; r < N; ++r)
+             for (int c = 0; c < N; ++c)
+             {
+                 EXPECT_NEAR(t.grid->GetCellValue(r, c), t.valueOf(e[byteOf(r, c)]), 1e-6) << r << "," << c;
+                 EXPECT_FALSE(t.grid->WasCellModified(r, c)) << r << "," << c;
+             }
+     },
+     typedAndMultiplied, true},
 };
 
 std::string differences(const std::vector<unsigned char>& want, const std::vector<unsigned char>& got)
@@ -398,6 +476,7 @@ using toolbytes::ToolBytes;
 TEST_P(ToolBytes, TheECUTakesTheByteComputedFromItsOwn)
 {
     const toolbytes::Tool& tool = toolbytes::Tools[std::get<1>(GetParam())];
+    link.pagesToManager = tool.readsTheEcu;
     open();
     tool.use(*this);
     ASSERT_FALSE(HasFatalFailure());

@@ -244,6 +244,7 @@ void QUORTableEditor::OnPopupMenu(wxCommandEvent& event)
         AcceptAllModifiedCells();
         UnhighlightAllCells();
         FullRepaint();
+        Send(TableEditorEvent::ALL_ACCEPTED, -1, -1, 0.0);
         break;
     case 2011:
     case 2012:

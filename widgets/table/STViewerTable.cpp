@@ -47,7 +47,8 @@ void STViewerTable::update()
             const double edited = m_dataMgr->getDataFromViewerModel(m_symbol, unsigned(i), unsigned(j));
             const double device = m_dataMgr->getDataFromDeviceModel(m_symbol, unsigned(i), unsigned(j));
             const double burnt = m_dataMgr->getDataFromBurntModel(m_symbol, unsigned(i), unsigned(j));
-            showValue(m_grid, shown, j, burnt);
+            const Accepted* accepted = acceptedOver(unsigned(i), unsigned(j), burnt);
+            showValue(m_grid, shown, j, accepted ? accepted->value : burnt);
             m_grid->AcceptSingleModifiedCell(shown, j);
             showValue(m_grid, shown, j, device);
             m_grid->SetCellDeviceValue(shown, j, m_grid->GetCellValue(shown, j));
@@ -68,6 +69,59 @@ void STViewerTable::update()
         }
     }
     m_grid->Refresh();
+}
+
+const STViewerTable::Accepted* STViewerTable::acceptedOver(unsigned row, unsigned col, double burnt)
+{
+    // A grid of another shape holds other cells: what was accepted says nothing of them.
+    const int cols = m_grid->GetNumberCols();
+    if (cols != m_acceptedCols ||
+        m_accepted.size() != size_t(std::max(0, m_grid->GetNumberRows())) * size_t(cols))
+        m_accepted.clear();
+    const size_t at = size_t(row) * size_t(m_acceptedCols) + size_t(col);
+    if (at >= m_accepted.size() || !m_accepted[at].kept)
+        return nullptr;
+    if (m_accepted[at].burnt != burnt)
+    {
+        m_accepted[at].kept = false;
+        return nullptr;
+    }
+    return &m_accepted[at];
+}
+
+void STViewerTable::acceptAll()
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    updateModel();
+    requestWrite();
+    const int rows = m_grid->GetNumberRows();
+    const int cols = m_grid->GetNumberCols();
+    m_acceptedCols = cols;
+    m_accepted.assign(size_t(rows > 0 ? rows : 0) * size_t(cols > 0 ? cols : 0), Accepted());
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+        {
+            Accepted& cell = m_accepted[size_t(i) * size_t(cols) + size_t(j)];
+            cell.kept = true;
+            cell.value = m_grid->GetCellValue(rows - 1 - i, j);
+            cell.burnt = m_dataMgr->getDataFromBurntModel(m_symbol, unsigned(i), unsigned(j));
+        }
+}
+
+void STViewerTable::takeAcceptedValue(int row, int col)
+{
+    if (!m_grid || !m_dataMgr)
+        return;
+    const int rows = m_grid->GetNumberRows();
+    if (row < 0 || row >= rows || col < 0 || col >= m_grid->GetNumberCols())
+        return;
+    const unsigned dataRow = unsigned(rows - 1 - row);
+    const double burnt = m_dataMgr->getDataFromBurntModel(m_symbol, dataRow, unsigned(col));
+    if (acceptedOver(dataRow, unsigned(col), burnt))
+        updateSingleData(row, col);
+    else
+        m_dataMgr->updateFromBurntModel(m_symbol, dataRow, unsigned(col));
 }
 
 bool STViewerTable::wasRefused(int row, int col) const

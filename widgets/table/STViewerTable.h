@@ -40,6 +40,12 @@ public:
     /// and, on line, to the ECU, in one call to the manager.
     void editCell(int row, int col, double value);
 
+    /// Accept All Changes: what the grid holds goes into the edited copy and to the ECU, and stays the
+    /// cells' accepted value over later updates while the ECU's flash holds what it held now.
+    void acceptAll();
+    /// An undone cell back into the edited copy: the value accepted last, the burnt one where none was.
+    void takeAcceptedValue(int row, int col);
+
     /// Cells whose configuration value the grid refused at the last update (shown positions).
     bool wasRefused(int row, int col) const;
 
@@ -47,9 +53,23 @@ public:
     Symbol m_symbol;
 
 private:
+    /// A value the user accepted, and the burnt value it stands over.
+    struct Accepted
+    {
+        bool kept = false;
+        double value = 0.0;
+        double burnt = 0.0;
+    };
+    /// The accepted value of data cell (row, col) where the burnt one is still `burnt`; a burn, an upload
+    /// or another ECU that changed the flash ends it.
+    const Accepted* acceptedOver(unsigned row, unsigned col, double burnt);
+
     HeldElements m_held;
     std::vector<char> m_refused;
     int m_shownCols = 0;
+    /// Data cells (row * columns + column); empty until the first Accept All Changes.
+    std::vector<Accepted> m_accepted;
+    int m_acceptedCols = 0;
 };
 
 /// Common part of the two label viewers; labels are integers in the grid.

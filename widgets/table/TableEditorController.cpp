@@ -349,17 +349,16 @@ void TableEditorController::undoAll()
     STDataMgrBase* mgr = dataMgr();
     if (!mgr || !m_cellViewer)
         return;
-    // The grid keeps locked cells edited: only the cells it took back return to the burnt values, an
-    // edit like any other that waits for Send where the ECU's RAM holds something else.
-    const int rows = m_grid->GetNumberRows();
-    const Symbol cells = m_cellViewer->m_symbol;
-    for (int r = 0; r < rows; ++r)
+    // The grid keeps locked cells edited: only the cells it took back return to their accepted values
+    // (the burnt ones, unless Accept All Changes gave others), an edit like any other that waits for Send
+    // where the ECU's RAM holds something else.
+    for (int r = 0; r < m_grid->GetNumberRows(); ++r)
         for (int c = 0; c < m_grid->GetNumberCols(); ++c)
         {
             if (m_grid->WasCellModified(r, c))
                 m_cellViewer->updateSingleData(r, c);
             else
-                mgr->updateFromBurntModel(cells, unsigned(rows - 1 - r), unsigned(c));
+                m_cellViewer->takeAcceptedValue(r, c);
         }
     const Symbol rowsSymbol = m_rowViewer->m_symbol;
     const Symbol colsSymbol = m_colViewer->m_symbol;
@@ -416,6 +415,10 @@ void TableEditorController::HandleTableEvent(int kind, int row, int col, double 
         break;
     case TableEditorEvent::ALL_UNDONE:
         undoAll();
+        refreshViewers();
+        break;
+    case TableEditorEvent::ALL_ACCEPTED:
+        m_cellViewer->acceptAll();
         refreshViewers();
         break;
     case TableEditorEvent::SELECTION_INTERPOLATED:

@@ -3,13 +3,13 @@
 
 #include "common/Logger.h"
 #include "common/Math.h"
+#include "data/CellRules.h"
 #include "drawing/wxAgg.h"
 #include "hotkeys/HotKeyManager.h"
 
 #include <wx/dc.h>
 
 #include <algorithm>
-#include <cmath>
 
 void TableEditor3D::SetMarkedPosition(double x, double y)
 {
@@ -133,35 +133,16 @@ void TableEditor3D::updateLoadMarker(wxDC& dc, const wxSize& size)
     m_trail.render(dc, size.x, size.y, &m_fullTransform);
 }
 
-namespace {
-/// Whether `text` reads back as `value` (to the last bits a double's arithmetic leaves).
-bool readsAs(const wxString& text, double value)
-{
-    double read = 0;
-    if (!text.ToCDouble(&read) && !text.ToDouble(&read))
-        return false;
-    return std::fabs(read - value) <= 1e-9 * std::max(1.0, std::fabs(value));
-}
-} // namespace
-
 wxString TableEditor3D::cellText(int row, int col) const
 {
     const double value = inTable(row, col) ? m_values.get(unsigned(row), unsigned(col)) : 0.0;
-    for (int decimals = std::max(2, int(m_tableDigits)); decimals <= 12; ++decimals)
-    {
-        const wxString text = wxString::Format("%.*f", decimals, value);
-        if (readsAs(text, value))
-            return text;
-    }
-    return wxString::Format("%.15g", value);
+    return CellRules::wholeText(value, std::max(2, int(m_tableDigits)));
 }
 
 bool TableEditor3D::IsCellMarked(int row, int col) const
 {
-    if (!WasCellModified(row, col))
-        return false;
-    const double value = m_values.get(unsigned(row), unsigned(col));
-    return !readsAs(wxString::Format("%.*f", int(m_tableDigits), value), value);
+    return WasCellModified(row, col) &&
+           !CellRules::shows(m_values.get(unsigned(row), unsigned(col)), int(m_tableDigits));
 }
 
 wxString TableEditor3D::ValueLineText(int line) const
