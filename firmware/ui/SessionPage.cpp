@@ -41,7 +41,9 @@ SessionPage::SessionPage(wxWizard* wizard, QuorDeviceControllerBase* controller,
                             wxFD_OPEN);
         if (dialog.ShowModal() != wxID_OK)
             return wxString();
-        return dialog.GetDirectory() + DirHelper::Separ() + dialog.GetFilename();
+        // The whole path as chosen: a path typed into the chooser's location field leaves its directory
+        // at the folder it opened on, and that folder joined to the name names a file that is not there.
+        return dialog.GetPath();
     };
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);

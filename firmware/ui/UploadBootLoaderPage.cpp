@@ -65,6 +65,10 @@ void UploadBootLoaderPage::OnPageShown(wxWizardEvent& event)
     event.Skip();
     enableButton(wxID_BACKWARD, false);
     enableButton(wxID_FORWARD, false);
+    // An earlier page that found nothing to go on with relabels Cancel "Finish"; on this last page the
+    // wizard's own Next reads "Finish" already, and a second one would leave the user to guess which ends
+    // the upgrade.
+    labelButton(wxID_CANCEL, "&Cancel", true);
     LOG_HERE("bootloader image: " + m_bootloaderPath);
 
     IHexParser reader(m_controller->getDevice());
@@ -173,8 +177,16 @@ void UploadBootLoaderPage::showOutcome(bool ok, const wxString& text)
     m_hint->SetLabel("Click Finish to exit");
     m_hint->Show();
     Layout();
-    if (!ok)
-        labelButton(wxID_CANCEL, "Finish", true);
+    if (ok)
+        return;
+    // After a failure Cancel is the one way out, through detection: it reads "Finish", and the wizard's
+    // own Finish (its Next on the last page, greyed) goes out of sight, so that one Finish shows.
+    labelButton(wxID_CANCEL, "Finish", true);
+    if (wxWindow* next = GetParent()->FindWindow(wxID_FORWARD))
+    {
+        next->Hide();
+        GetParent()->Layout();
+    }
 }
 
 void UploadBootLoaderPage::OnCancel(wxWizardEvent& event)

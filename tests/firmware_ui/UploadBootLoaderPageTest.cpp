@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -169,6 +170,85 @@ TEST(UploadBootLoaderPage, SuccessArmsTheRestartAndFailureLeavesThroughDetection
             f.clickCancel();
             EXPECT_EQ((std::vector<std::string>{"stop 1", "resume 0"}), f.link.calls);
         }
+    }
+}
+
+// The last page ends with one Finish in sight, the one that leaves: the wizard's own (its Next) after a
+// success, Cancel relabelled after a failure or a refused image. So too when an earlier page had relabelled
+// Cancel "Finish" (a download refused, the image then opened by hand), and none but the wizard's greyed one
+// while the upload runs.
+TEST(UploadBootLoaderPage, TheLastPageShowsOneFinishAndItIsTheWayOut)
+{
+    enum class End
+    {
+        Succeeded,
+        TimedOut,
+        ImageRefused
+    };
+    struct Case
+    {
+        const char* what;
+        End end;
+        bool cancelRelabelledBefore;
+    };
+    const Case cases[] = {
+        {"a success", End::Succeeded, false},
+        {"a failure", End::TimedOut, false},
+        {"a refused image", End::ImageRefused, false},
+        {"a success after a page relabelled Cancel", End::Succeeded, true},
+        {"a failure after a page relabelled Cancel", End::TimedOut, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UploadFixture f;
+        const auto finishes = [&f] {
+            std::vector<wxButton*> shown;
+            std::function<void(wxWindow*)> walk = [&](wxWindow* parent) {
+                for (wxWindow* child : parent->GetChildren())
+                {
+                    if (auto* button = dynamic_cast<wxButton*>(child);
+                        button && button->IsShown() && button->GetLabelText() == "Finish")
+                        shown.push_back(button);
+                    walk(child);
+                }
+            };
+            walk(f.wizard);
+            return shown;
+        };
+        if (c.cancelRelabelledBefore)
+            f.button(wxID_CANCEL)->SetLabel("Finish");
+        f.wizard->bootloaderPath() = f.temp.write(
+            "bl.hex", intelHexPages(c.end == End::ImageRefused ? std::vector<unsigned>{100, 511}
+                                                               : std::vector<unsigned>{510, 511}));
+        ASSERT_TRUE(f.wizard->ShowPage(f.page));
+        if (c.end != End::ImageRefused)
+        {
+            ASSERT_EQ(1u, f.clients.size());
+            const std::vector<wxButton*> running = finishes();
+            ASSERT_EQ(1u, running.size()) << "while the upload runs";
+            EXPECT_EQ(f.button(wxID_FORWARD), running[0]);
+            EXPECT_FALSE(running[0]->IsEnabled());
+            if (c.end == End::Succeeded)
+            {
+                FirmwareUploadEvent done(FirmwareUploadEvent::UPLOADING_PAGES_SUCCEEDED);
+                f.page->OnFirmwareUploaderEvent(done);
+            }
+            else
+                f.page->OnTimeout();
+            ASSERT_TRUE(runEventLoopUntil([&] { return !f.page->uploadRunning(); }, 10000));
+        }
+        const std::vector<wxButton*> shown = finishes();
+        ASSERT_EQ(1u, shown.size()) << "Finish buttons in sight";
+        EXPECT_EQ(f.button(c.end == End::Succeeded ? wxID_FORWARD : wxID_CANCEL), shown[0]);
+        EXPECT_TRUE(shown[0]->IsEnabled());
+        if (c.end == End::Succeeded)
+        {
+            EXPECT_EQ("Cancel", f.button(wxID_CANCEL)->GetLabelText());
+            EXPECT_TRUE(f.wizard->restartAfterFinish());
+        }
+        else
+            EXPECT_FALSE(f.wizard->restartAfterFinish());
     }
 }
 
