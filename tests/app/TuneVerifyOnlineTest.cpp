@@ -630,9 +630,11 @@ protected:
     wxString chosen;
     ConnectedConfigAnswer promptAnswer = ConnectedConfigAnswer::Upload;
 
-    /// Every third of the changed-line shapes from `share` on, on every road a file takes (Config Verify,
-    /// Config upload, File > Open Config file offline): each judged alike, nothing written that is refused.
+    /// Every SharesOfChangedLines-th of the changed-line shapes from `share` on, on every road a file takes
+    /// (Config Verify, Config upload, File > Open Config file offline): each judged alike, nothing written
+    /// that is refused.
     void everyRoadJudgesChangedLines(size_t share);
+    static constexpr size_t SharesOfChangedLines = 6;
 
 private:
     void look(const wxString& answer, const std::shared_ptr<Answered>& seen, const wxStopWatch& clock)
@@ -1267,10 +1269,12 @@ void TuneVerifyOnline::everyRoadJudgesChangedLines(size_t share)
     // Last, as they change the ECU's bytes.
     shapes.push_back(
         {"the page line of a VE cell written page[..]= 3B 3E", cellLine, Spaced, Own, "", "= ", Written});
-    // This start takes every third shape from `share` on, in their order: the whole list over every road
-    // is more than a minute's work on a busy machine, so three starts share it.
+    // This start takes every sixth shape from `share` on, in their order. Each road of each shape is a
+    // verify or an upload over the link, a few hundred requests and answers, and on a busy machine every
+    // answer waits for the processor: a third of the first start's list over every road took 113 s of its
+    // entry's 120 in a loaded `make test` (20 s beside busy loops alone), so six starts share it.
     std::vector<Shape> taken;
-    for (size_t n = share; n < shapes.size(); n += 3)
+    for (size_t n = share; n < shapes.size(); n += SharesOfChangedLines)
         taken.push_back(shapes[n]);
     shapes = taken;
     struct Variant
@@ -1557,6 +1561,21 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
 TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenThirdShare)
 {
     everyRoadJudgesChangedLines(2);
+}
+
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenFourthShare)
+{
+    everyRoadJudgesChangedLines(3);
+}
+
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenFifthShare)
+{
+    everyRoadJudgesChangedLines(4);
+}
+
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenSixthShare)
+{
+    everyRoadJudgesChangedLines(5);
 }
 
 // The program's own file with a whole page line of the VE table left out, and one of the VE table's cells
