@@ -635,6 +635,8 @@ protected:
     /// that is refused.
     void everyRoadJudgesChangedLines(size_t share);
     static constexpr size_t SharesOfChangedLines = 6;
+    /// The rows of filters naming bit fields, every other one from `share` on.
+    void filteredBitFieldsWriteOnlyTheirBits(size_t share);
 
 private:
     void look(const wxString& answer, const std::shared_ptr<Answered>& seen, const wxStopWatch& clock)
@@ -2117,7 +2119,19 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
 // was told with the whole byte ("roadspeed_divider_speed1: the file 88, the ECU 87" for a field of 8 and 7,
 // "mapProportion: the file 57, the ECU 56" for a field of one bit), its alias as a value whose bits the ECU
 // kept, and the field written counted among the single values given none.
+// Two starts share the rows, every other one each: each row is a filtered upload and its burn over the
+// link, and the whole list took 101 s of its entry's 120 in a loaded `make test`.
 TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
+{
+    filteredBitFieldsWriteOnlyTheirBits(0);
+}
+
+TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBitsSecondShare)
+{
+    filteredBitFieldsWriteOnlyTheirBits(1);
+}
+
+void TuneVerifyOnline::filteredBitFieldsWriteOnlyTheirBits(size_t share)
 {
     if (fw().kind != Kind::FirstStart)
         GTEST_SKIP() << "the bit fields and the page lines of a save are 1.2.23's";
@@ -2300,7 +2314,7 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
                 singles.insert(bits);
         }
     }
-    for (size_t r = 0; r < std::size(rows); ++r)
+    for (size_t r = share; r < std::size(rows); r += 2)
     {
         const Row& row = rows[r];
         SCOPED_TRACE(row.filter);
