@@ -2123,6 +2123,10 @@ protected:
     std::vector<wxString> starts;
     int bootAsked = 0;
 
+    /// The quick upgrade closed by its title bar `rows` times, the row-th close `row` * 150 ms after the
+    /// cable went while the patch check's failure was on its way, from `firstRow` on.
+    void closeTheQuickUpgradeAsItsPatchCheckFails(int firstRow, int rows);
+
 private:
     FirmwareChoice::Shower m_previousShower;
     FirmwareDirector::Notifier m_previousNotifier;
@@ -2528,8 +2532,19 @@ bool closeByTitleBar(wxWindow* window)
 // holds the check's answer and the cable goes), ten times at ten moments from the failure's start to when
 // it has long been told: each close ends in the question whether to terminate the wizard, and Yes closes
 // it. The failure is told on the wizard's page: no box of its own, which would take the close and let the
-// wizard go on to its next step.
+// wizard go on to its next step. Each row is a pull, a replug and the ECU found again; the ten took 101 s
+// of their entry's 120 in a loaded `make test`, so two entries take five moments each.
 TEST_F(FirmwareOnlineFrame, TheQuickUpgradeClosedAsItsPatchCheckFailsAsksToTerminateEveryTime)
+{
+    closeTheQuickUpgradeAsItsPatchCheckFails(0, 5);
+}
+
+TEST_F(FirmwareOnlineFrame, TheQuickUpgradeClosedLateInItsPatchChecksFailureAsksToTerminateEveryTime)
+{
+    closeTheQuickUpgradeAsItsPatchCheckFails(5, 5);
+}
+
+void FirmwareOnlineFrame::closeTheQuickUpgradeAsItsPatchCheckFails(int firstRow, int rows)
 {
     MainFrame* frame = startOnline();
     ASSERT_NE(frame, nullptr);
@@ -2571,7 +2586,7 @@ TEST_F(FirmwareOnlineFrame, TheQuickUpgradeClosedAsItsPatchCheckFailsAsksToTermi
         bound.StartOnce(60000);
         dialog.ShowModal();
     });
-    for (int row = 0; row < 10; ++row)
+    for (int row = firstRow; row < firstRow + rows; ++row)
     {
         const int closeAfterMs = row * 150;
         SCOPED_TRACE(wxString::Format("closed %d ms after the cable went", closeAfterMs).ToStdString());

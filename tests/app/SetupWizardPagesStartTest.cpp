@@ -125,9 +125,13 @@ public:
             if (!allShown() && m_shown.Time() < 30000)
                 return;
             mainframetest::pressWizardNextLater(wizard);
+            // The press comes from the event loop's next turn, and on a busy machine this timer's next tick
+            // came before it: the wizard was closed unpressed and nothing refused the order. Queued after
+            // the press, this marks it handled.
+            wizard->CallAfter([this] { m_nextPressed = true; });
             m_step = 4;
         }
-        else if (m_step == 4)
+        else if (m_step == 4 && m_nextPressed)
         {
             wizard->EndModal(wxID_CANCEL);
             Stop();
@@ -163,6 +167,7 @@ private:
 
     wxStopWatch m_clock, m_shown;
     int m_step = 0;
+    bool m_nextPressed = false;
 };
 
 } // namespace setupwizardpages

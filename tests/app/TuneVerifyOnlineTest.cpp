@@ -630,9 +630,13 @@ protected:
     wxString chosen;
     ConnectedConfigAnswer promptAnswer = ConnectedConfigAnswer::Upload;
 
-    /// Every third of the changed-line shapes from `share` on, on every road a file takes (Config Verify,
-    /// Config upload, File > Open Config file offline): each judged alike, nothing written that is refused.
+    /// Every SharesOfChangedLines-th of the changed-line shapes from `share` on, on every road a file takes
+    /// (Config Verify, Config upload, File > Open Config file offline): each judged alike, nothing written
+    /// that is refused.
     void everyRoadJudgesChangedLines(size_t share);
+    static constexpr size_t SharesOfChangedLines = 6;
+    /// The rows of filters naming bit fields, every other one from `share` on.
+    void filteredBitFieldsWriteOnlyTheirBits(size_t share);
 
 private:
     void look(const wxString& answer, const std::shared_ptr<Answered>& seen, const wxStopWatch& clock)
@@ -1267,10 +1271,12 @@ void TuneVerifyOnline::everyRoadJudgesChangedLines(size_t share)
     // Last, as they change the ECU's bytes.
     shapes.push_back(
         {"the page line of a VE cell written page[..]= 3B 3E", cellLine, Spaced, Own, "", "= ", Written});
-    // This start takes every third shape from `share` on, in their order: the whole list over every road
-    // is more than a minute's work on a busy machine, so three starts share it.
+    // This start takes every sixth shape from `share` on, in their order. Each road of each shape is a
+    // verify or an upload over the link, a few hundred requests and answers, and on a busy machine every
+    // answer waits for the processor: a third of the first start's list over every road took 113 s of its
+    // entry's 120 in a loaded `make test` (20 s beside busy loops alone), so six starts share it.
     std::vector<Shape> taken;
-    for (size_t n = share; n < shapes.size(); n += 3)
+    for (size_t n = share; n < shapes.size(); n += SharesOfChangedLines)
         taken.push_back(shapes[n]);
     shapes = taken;
     struct Variant
@@ -1557,6 +1563,21 @@ TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadA
 TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenThirdShare)
 {
     everyRoadJudgesChangedLines(2);
+}
+
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenFourthShare)
+{
+    everyRoadJudgesChangedLines(3);
+}
+
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenFifthShare)
+{
+    everyRoadJudgesChangedLines(4);
+}
+
+TEST_P(TuneVerifyOnline, ALineWithOtherCellsThanWhatItNamesIsRefusedOnEveryRoadAndNothingIsWrittenSixthShare)
+{
+    everyRoadJudgesChangedLines(5);
 }
 
 // The program's own file with a whole page line of the VE table left out, and one of the VE table's cells
@@ -2098,7 +2119,19 @@ TEST_P(TuneVerifyOnline, AFilteredUploadWritesAndBurnsOnlyTheBytesOfWhatTheFilte
 // was told with the whole byte ("roadspeed_divider_speed1: the file 88, the ECU 87" for a field of 8 and 7,
 // "mapProportion: the file 57, the ECU 56" for a field of one bit), its alias as a value whose bits the ECU
 // kept, and the field written counted among the single values given none.
+// Two starts share the rows, every other one each: each row is a filtered upload and its burn over the
+// link, and the whole list took 101 s of its entry's 120 in a loaded `make test`.
 TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
+{
+    filteredBitFieldsWriteOnlyTheirBits(0);
+}
+
+TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBitsSecondShare)
+{
+    filteredBitFieldsWriteOnlyTheirBits(1);
+}
+
+void TuneVerifyOnline::filteredBitFieldsWriteOnlyTheirBits(size_t share)
 {
     if (fw().kind != Kind::FirstStart)
         GTEST_SKIP() << "the bit fields and the page lines of a save are 1.2.23's";
@@ -2281,7 +2314,7 @@ TEST_P(TuneVerifyOnline, AFilterNamingABitFieldWritesOnlyThatFieldsBits)
                 singles.insert(bits);
         }
     }
-    for (size_t r = 0; r < std::size(rows); ++r)
+    for (size_t r = share; r < std::size(rows); r += 2)
     {
         const Row& row = rows[r];
         SCOPED_TRACE(row.filter);

@@ -426,7 +426,13 @@ def main():
     work = tempfile.mkdtemp()
     app = ecu = None
     try:
-        ecu = subprocess.Popen([simulator, '1.2.23', '--link', work + '/ecu'], stdout=subprocess.PIPE,
+        # The ECU's throttle calibration both ends 255 (tps_low and tps_high, bytes 69 and 70 of page 5): the
+        # simulated throttle sweeps from 0 and reads 255 at no capture, so the TPS wizard's captures always
+        # differ from what the ECU holds. With its 0 and 0 the two captures, taken in one step through the
+        # pages, now and then both fell on the sweep's closed throttle and matched them: the wizard then
+        # rightly had nothing to ask at Cancel.
+        ecu = subprocess.Popen([simulator, '1.2.23', '--link', work + '/ecu', '--set-byte', '5', '69', '255',
+                                '--set-byte', '5', '70', '255'], stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, text=True)
         if not until(lambda: os.path.exists(work + '/ecu'), BOUND):
             fail('the simulated ECU gave no port')
