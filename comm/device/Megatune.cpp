@@ -11,6 +11,7 @@
 #include "common/Logger.h"
 
 #include "common/Math.h"
+#include "firmware/id/FirmwareInfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -250,7 +251,12 @@ void Megatune::write(unsigned char* buffer, int& length)
     std::lock_guard<std::mutex> guard(m_lock);
     m_interWriteDelay = 0;
     m_sendAck = false;
-    if (!m_commands.empty())
+    if (m_identityDue && owedRealtimeAnswers() == 0)
+    {
+        sendIdentityStep(buffer, length);
+        return;
+    }
+    if (!m_commands.empty() || m_identityDue)
     {
         // A late answer still on its way would be read into the command's answer.
         if (owedRealtimeAnswers() > 0)
@@ -700,6 +706,19 @@ void Megatune::confirmWritesLocked()
 
 void Megatune::read(unsigned char* data, int length)
 {
+    if (length > 0 && m_state == MT_WAIT_REALTIME && !m_identityDue && !m_expectedUnit.empty() &&
+        m_realtimeEnabled && !m_realtimeHeld && silentForMs() >= IdentityGapMs)
+    {
+        // The ECU speaks again after a gap: whoever answers now tells who it is before anything queued goes.
+        Logger::logf(LOG_MESSAGE,
+                     "realtime: the ECU answers again after %lld ms of silence: its identity is "
+                     "read before anything else goes",
+                     static_cast<long long>(silentForMs()));
+        m_identityDue = true;
+        m_identityStep = 0;
+        m_identityTries = 0;
+        m_identityGarbled = false;
+    }
     if (length > 0)
     {
         m_expirySeen = false;
@@ -711,7 +730,13 @@ void Megatune::read(unsigned char* data, int length)
     case MT_WAIT_REALTIME:
         // Once every owed answer is in, the rest of the read (up to the next pass) belongs to no
         // answer: counted into the next one it would put every later record out of step.
-        if (length > 0 && owedRealtimeAnswers() == 0)
+        if (length > 0 && owedRealtimeAnswers() == 0 && m_identityDue && m_identityStep == 0)
+        {
+            // Before the identity read nothing new is asked: this is the late answer of a request given up.
+            ++m_staleAnswers;
+            readRealtime(data[0]);
+        }
+        else if (length > 0 && owedRealtimeAnswers() == 0)
             readUnasked(data[0]);
         else if (length > 0)
             readRealtime(data[0]);
@@ -758,6 +783,9 @@ void Megatune::read(unsigned char* data, int length)
     case MT_CRC_RECOVERY:
         readRecovery(data, length);
         break;
+    case MT_WAIT_IDENTITY:
+        readIdentity(data, length);
+        break;
     case MT_IDLE:
         if (length > 0)
             readUnasked(data[0]);
@@ -767,6 +795,117 @@ void Megatune::read(unsigned char* data, int length)
     default:
         break;
     }
+}
+
+namespace {
+/// The identity read through the menu: its commands and the length of each answer.
+struct IdentityStep
+{
+    const char* command;
+    size_t answer;
+};
+constexpr IdentityStep IdentitySteps[] = {{"Man", 8}, {"mci", 12}, {"bye", 5}};
+constexpr int SerialStep = 1;
+constexpr int IdentityStepCount = static_cast<int>(sizeof(IdentitySteps) / sizeof(IdentitySteps[0]));
+} // namespace
+
+void Megatune::sendIdentityStep(unsigned char* buffer, int& length)
+{
+    if (m_identityStep == 0 && silentForMs() < IdentityQuietMs)
+    {
+        // A late realtime answer may still be on its way: it is read as the record it is (see read), and the
+        // menu is asked once the line has been quiet, so that neither is read into the other.
+        m_state = MT_WAIT_REALTIME;
+        return;
+    }
+    const IdentityStep& step = IdentitySteps[m_identityStep];
+    m_identityAnswer.clear();
+    m_command.assign(step.command, step.command + std::strlen(step.command));
+    put(buffer, length, m_command.data(), m_command.size());
+    awaitAnswer(IdentityAnswerMs, static_cast<int>(m_command.size() + step.answer));
+    m_state = MT_WAIT_IDENTITY;
+}
+
+void Megatune::readIdentity(const unsigned char* data, int length)
+{
+    if (length < 1)
+    {
+        if (!silentPastTimer())
+        {
+            sleepMs(m_sleepTime);
+            return;
+        }
+        // The menu's entry answers differently on some firmware: what it said is enough.
+        if (m_identityStep == 0 && !m_identityAnswer.empty())
+        {
+            identityStepDone();
+            return;
+        }
+        Logger::logf(LOG_MESSAGE, "realtime: no answer to \"%s\" of the identity read: link lost",
+                     IdentitySteps[m_identityStep].command);
+        m_state = MT_FINISHED;
+        return;
+    }
+    // The serial number record never starts with a line end (a late one of the menu's entry).
+    if (m_identityStep == SerialStep && m_identityAnswer.empty() && (data[0] == '\r' || data[0] == '\n'))
+        return;
+    m_identityAnswer.push_back(static_cast<char>(data[0]));
+    if (m_identityAnswer.size() >= IdentitySteps[m_identityStep].answer)
+        identityStepDone();
+}
+
+void Megatune::identityStepDone()
+{
+    if (m_identityStep == SerialStep)
+    {
+        FirmwareInfo told;
+        told.setSerialNumber(wxString::FromAscii(m_identityAnswer.c_str()));
+        m_identitySerial = told.getSerialNumber();
+    }
+    // What each step answered, as a k7's menu answers it: anything else is an answer read out of step.
+    const std::string& said = m_identityAnswer;
+    if ((m_identityStep == 0 && said.rfind("Man", 0) != 0) ||
+        (m_identityStep == 2 && said.rfind("bye", 0) != 0))
+        m_identityGarbled = true;
+    // A serial number record is printable text; a record's bytes read into it are not (or not likely).
+    if (m_identityStep == SerialStep &&
+        std::any_of(said.begin(), said.end(), [](char c) { return c < 0x20 || c > 0x7E; }))
+        m_identityGarbled = true;
+    if (++m_identityStep < IdentityStepCount)
+    {
+        m_state = MT_IDLE;
+        return;
+    }
+    m_identityStep = 0;
+    if (m_identityGarbled || m_identitySerial.empty() || m_identitySerial == "UNKNOWN")
+    {
+        // Not an answer to tell one ECU from another: asked again on a quiet line, a few times, before the
+        // link is taken as lost (and the ECU found and read anew).
+        m_identityGarbled = false;
+        if (++m_identityTries < IdentityTries)
+        {
+            Logger::log(LOG_MESSAGE, "realtime: the identity read after a gap was out of step: read again");
+            m_state = MT_IDLE;
+            return;
+        }
+        Logger::log(LOG_MESSAGE, "realtime: the ECU's identity could not be read after a gap: link lost");
+        m_state = MT_FINISHED;
+        return;
+    }
+    m_identityDue = false;
+    m_identityTries = 0;
+    if (m_identitySerial == m_expectedUnit)
+    {
+        Logger::log(LOG_MESSAGE,
+                    "realtime: the same ECU answers (" + m_identitySerial + "): the link goes on");
+        m_state = MT_IDLE;
+        return;
+    }
+    // Ended as a lost link: the controller keeps what was queued for the first ECU and finds this one anew.
+    Logger::log(LOG_ERROR, "realtime: another ECU answers (serial number " + m_identitySerial + ", where " +
+                               m_expectedUnit + " was): the link is taken as lost");
+    m_anotherEcu = true;
+    m_state = MT_FINISHED;
 }
 
 void Megatune::readUnasked(unsigned char byte)

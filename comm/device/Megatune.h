@@ -70,7 +70,8 @@ public:
         MT_WAIT_PAGE = 2,
         MT_CLEAR = 3,
         MT_CRC_RECOVERY = 4,
-        MT_FINISHED = 5
+        MT_FINISHED = 5,
+        MT_WAIT_IDENTITY = 6
     };
     /// A realtime request leaves while the previous answer is still arriving, once this many bytes of
     /// it came (with no minimum interval set).
@@ -92,6 +93,14 @@ public:
     static constexpr int LinkLostSilenceMs = 1500;
     /// After a realtime time-out the request is asked again, then every this many milliseconds.
     static constexpr int ReaskIntervalMs = 100;
+    /// A realtime answer that comes after the line was silent this long may be another ECU's (a cable moved
+    /// to another car behind an adapter that stayed plugged in): the ECU is asked who it is before any
+    /// write, burn or command goes. Far below LinkLostSilenceMs, above any pause of a streaming ECU.
+    static constexpr int IdentityGapMs = 250;
+    /// How long each answer of that identity read is awaited before the link is taken as lost.
+    static constexpr int IdentityAnswerMs = 1000;
+    /// The line's silence, once no answer is owed, before the identity read's first command goes.
+    static constexpr int IdentityQuietMs = 300;
     /// Answers given up as late or lost that are still awaited at most: more than a silence up to the
     /// bound asks for, so that an ECU that was only slow and answers every request stays in step.
     static constexpr int MaxStaleAnswers = 2 * LinkLostSilenceMs / ReaskIntervalMs;
@@ -108,6 +117,12 @@ public:
     /// Asked for every request before it is queued, whoever hands it here; not owned, null for none.
     void setAdmission(RequestAdmission* admission) { m_admission = admission; }
     void enableRealtime() { m_realtimeEnabled = true; }
+    /// The ECU on the line tells `unit` as its serial number (a k7 in MegaTune mode, asked through its menu):
+    /// after each gap in the realtime stream of IdentityGapMs or more it is asked again before anything
+    /// queued goes, and another one ends the client as a lost link does. Empty: never asked.
+    void checkIdentityAfterGaps(const wxString& unit) { m_expectedUnit = unit; }
+    /// The identity read after a gap found another ECU than the one the client was made for.
+    bool foundAnotherEcu() const { return m_anotherEcu; }
     bool isRealtimeEnabled() const { return m_realtimeEnabled; }
     /// While held, no realtime request leaves (an answer on its way is still read), so that the ECU's
     /// pulse-train stream has the line to itself; releasing goes back to polling when realtime is on, once
@@ -170,6 +185,11 @@ private:
     bool executeBurn(bool dropOnLinkLoss = false);
     bool executeCheckPage(int page);
     void sendRealtimeRequest();
+    /// Sends the identity read's next menu command ("Man", "mci", "bye").
+    void sendIdentityStep(unsigned char* buffer, int& length);
+    void readIdentity(const unsigned char* data, int length);
+    /// The identity read's step has its answer (or, for the menu's entry, its time): the next, or the end.
+    void identityStepDone();
     /// False while a hold has just ended and the ECU's stream may still be on the line.
     bool lineQuietAfterHold();
     void readRealtime(unsigned char byte);
@@ -266,6 +286,18 @@ private:
     std::vector<std::unique_ptr<QuorCommand>> m_unconfirmed;
     // The current page answer only shows what the ECU holds before kept writes go again.
     bool m_checkingPage = false;
+    // See checkIdentityAfterGaps (set before the client runs). While m_identityDue, nothing queued goes and
+    // no new realtime request leaves: the owed answers are read out, then the menu is asked step by step.
+    wxString m_expectedUnit;
+    bool m_identityDue = false;
+    int m_identityStep = 0;
+    // One step of this read answered out of step; the reads made since the gap.
+    bool m_identityGarbled = false;
+    int m_identityTries = 0;
+    static constexpr int IdentityTries = 6;
+    std::string m_identityAnswer;
+    wxString m_identitySerial;
+    std::atomic<bool> m_anotherEcu{false};
     // Who was told of a write or a burn this link cannot carry (tellNotCarried), from either thread.
     std::mutex m_toldLock;
     std::set<wxString> m_toldNotCarried;

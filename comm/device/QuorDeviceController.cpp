@@ -573,6 +573,10 @@ void QuorDeviceController::resume(int)
     m_reportPortError = true;
     m_resumeSearch = true;
     m_lossToldByOperation = false;
+    // The frame link may run again before the resume reads who answers (a rate change): what waited in its
+    // queue during the lend stays there until then.
+    if (m_tfController)
+        m_tfController->awaitIdentity();
     m_fsm->resume(false);
     initCommunication();
     registerScanner(nullptr, m_commBase ? static_cast<unsigned>(m_commBase->getBaudRate()) : 0);
@@ -636,10 +640,15 @@ void QuorDeviceController::deviceResumed()
 
 void QuorDeviceController::identityRead(const FirmwareInfo& info)
 {
+    m_identityAskedAgain = false;
     const wxString kept = getFirmwareInfo().getSerialNumber();
     if (info.getSerialNumber() == kept)
     {
-        goOnWithTheEcuResumed();
+        if (dynamic_cast<ConfirmingIdentity*>(m_fsm->getState()))
+            goOnWithTheEcuResumed();
+        else if (m_linkMode == 1 && m_tfController)
+            // The running frame link after a gap: what it held goes on to the same ECU.
+            m_tfController->identityMatched(kept);
         return;
     }
     // Another ECU came behind the port the link kept open: it is found and named as any new unit, and what
@@ -784,6 +793,9 @@ void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool
 {
     auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
     client->setAdmission(this);
+    // A k7 tells its serial number through its menu: a gap in the stream has the client ask it again.
+    if (isK7() && getDeviceMode() == ECUInfo::MODE_MEGATUNE)
+        client->checkIdentityAfterGaps(getFirmwareInfo().getSerialNumber());
     // What the client this one replaces still holds goes with the edits kept before it, in their order.
     keepUnfinishedWrites();
     std::vector<std::unique_ptr<QuorCommand>> kept;
@@ -1032,6 +1044,8 @@ void QuorDeviceController::initTriggerFrameMode()
         registerAndStartCommunicationClient(new StepFailure(m_fsm.get()));
         return;
     }
+    // Nothing but the ECU's details goes before it is known (a gap in their answers fails the step).
+    m_tfController->awaitIdentity();
     registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
     m_tfController->fetchFirmwareInfo();
 }
@@ -1299,7 +1313,22 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
                         "\" of the trigger-frame link while another client runs on it is dropped");
         return;
     }
-    if (text == "FirmwareInfoFetched")
+    if (text == TriggerFrameCommunicationController::IdentityInDoubt)
+    {
+        // The frame link holds everything queued meanwhile: the ECU tells who it is first. On the way to
+        // "connected" (its identity, its pages being read) what was read may be of two ECUs: the step fails,
+        // and the ECU is found and read anew.
+        if (m_fsm->isConnected() && !m_identityAskedAgain)
+        {
+            m_identityAskedAgain = true;
+            m_tfController->fetchFirmwareInfo();
+        }
+        else if (m_fsm->isConnected() || m_fsm->isReadingTheEcu())
+            m_fsm->OnTimeout();
+        else
+            m_tfController->identityMatched(m_unitOnTheLine);
+    }
+    else if (text == "FirmwareInfoFetched")
     {
         if (auto* info = dynamic_cast<FirmwareInfo*>(fetched.get()))
             m_fsm->OnFirmwareInfoFetched(*info);

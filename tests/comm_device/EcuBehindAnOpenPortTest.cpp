@@ -203,13 +203,18 @@ TEST_P(EcuBehindAnOpenPort, TheLinkReadsWhoAnswersAndGivesNothingOfTheFirstEcuTo
 
     if (!row.otherUnit)
     {
-        // The same ECU answers: what waited for it reaches it, and the link goes on as before.
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] { return m_ecu.writesOf(SimK7Ecu::SerialText).size() >= firstTook.size() + 2; }, 60000))
+        // The same ECU answers: what waited for it reaches it, and the link goes on as before. A pause whose
+        // silence outlasts the identity read's own request as well is taken as the link's loss: the burn is
+        // then told not confirmed and sent to no ECU again, and the write kept goes to the same ECU back.
+        const auto took = [&] { return m_ecu.writesOf(SimK7Ecu::SerialText).size() - firstTook.size(); };
+        const auto lost = [&] { return m_app.countSince(mark, QDC_EVENT_DEVICE_DISCONNECTED) > 0; };
+        ASSERT_TRUE(runEventLoopUntil([&] { return took() >= 2 || (took() >= 1 && lost()); }, 60000))
             << "the edit kept for the same ECU did not reach it";
         EXPECT_EQ(m_ecu.pageRam(1)[5], 0x42);
         EXPECT_EQ(m_app.countSince(mark, QDC_EVENT_DEVICE_CONNECTED), 0) << "the same ECU was taken as new";
         EXPECT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
+        if (lost())
+            m_controller->enableRealtime();
         ASSERT_NO_FATAL_FAILURE(streams());
         return;
     }
@@ -238,7 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
         SwapCase{"MenuModeLendOtherUnit", Link::MenuMode, Road::ResumeAfterALend, true},
         SwapCase{"MenuModeLendSameUnit", Link::MenuMode, Road::ResumeAfterALend, false},
         SwapCase{"MenuModeModeSwitchOtherUnit", Link::MenuMode, Road::ResumeToAMode, true},
+        SwapCase{"MenuModeRunningWithAPauseOtherUnit", Link::MenuMode, Road::RunningLinkWithAPause, true},
         SwapCase{"MenuModeRunningWithAPauseSameUnit", Link::MenuMode, Road::RunningLinkWithAPause, false},
         SwapCase{"TriggerFrameLendOtherUnit", Link::TriggerFrame, Road::ResumeAfterALend, true},
-        SwapCase{"TriggerFrameLendSameUnit", Link::TriggerFrame, Road::ResumeAfterALend, false}),
+        SwapCase{"TriggerFrameLendSameUnit", Link::TriggerFrame, Road::ResumeAfterALend, false},
+        SwapCase{"TriggerFrameRunningWithAPauseOtherUnit", Link::TriggerFrame, Road::RunningLinkWithAPause,
+                 true},
+        SwapCase{"TriggerFrameRunningWithAPauseSameUnit", Link::TriggerFrame, Road::RunningLinkWithAPause,
+                 false}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });

@@ -173,6 +173,7 @@ bool SynchronousHandler::isTimedout(long now)
     TriggerFrameRequest again = r;
     m_pending.pop_front();
     --again.tryCount;
+    m_resent = true;
     m_waiting.push_front(again);
     return false;
 }
@@ -561,8 +562,10 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
     if (m_awaitIdentity)
     {
         // A new connection: the ECU there tells who it is before anything else reaches it.
+        // A rate change carries nothing for an ECU: the link's own way to the line the identity is read on.
         const auto details = [](const TriggerFrameRequest& request) {
-            return request.frame && request.frame->getType() == TriggerFrameEx::READ_ECU_DETAILS_REQUEST;
+            return request.frame && (request.frame->getType() == TriggerFrameEx::READ_ECU_DETAILS_REQUEST ||
+                                     request.frame->getType() == TriggerFrameEx::CHANGE_BAUDRATE_REQUEST);
         };
         if (m_queue.try_take_first(details, next))
             m_handler->add(next);
@@ -619,6 +622,28 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
     if (!frame)
         return;
     const int type = frame->getType();
+    if (!m_triggerLogMode && !m_awaitIdentity && !answeringUnit().empty())
+    {
+        // The ECU answers again after a gap: it may be another one behind the same port (a cable moved to
+        // another car), and nothing queued goes before it has told who it is.
+        const std::shared_ptr<TriggerFrameRequest> pending = m_handler->getLastRequest();
+        const long waited =
+            pending ? getTimeStamp() -
+                          (pending->timestamp - static_cast<long>(pending->timeout == 0
+                                                                      ? SynchronousHandler::DefaultTimeoutMs
+                                                                      : pending->timeout))
+                    : 0;
+        if (waited >= IdentityGapMs)
+        {
+            Logger::logf(
+                LOG_MESSAGE,
+                "trigger-frame link: an answer after %ld ms: the ECU's identity is read before anything "
+                "else goes",
+                waited);
+            awaitIdentity();
+            postGeneral(IdentityInDoubt, 0);
+        }
+    }
     if (m_triggerLogMode)
     {
         if ((type <= 97 && type != TriggerFrameEx::READ_REALTIME_RESPONSE) ||
@@ -689,7 +714,20 @@ bool TriggerFrameCommunicationController::onIdle()
     dropHeldOperationRequests();
     // A request sent on the link that went is no time-out of the new one.
     parkHeldRequests();
-    return !m_handler->isTimedout(getTimeStamp());
+    const bool timedOut = m_handler->isTimedout(getTimeStamp());
+    // Only where an ECU is known or being read: a link that has read none has no identity to doubt.
+    if (m_handler->takeResent() && !m_triggerLogMode && (m_awaitIdentity || !answeringUnit().empty()))
+    {
+        // Unanswered past its time: another ECU may answer behind the port by now. The request is not sent
+        // again before the ECU has told who it is (held with the rest, it goes to the same ECU only); in an
+        // identity read under way the read itself is in doubt, and its owner is told so.
+        Logger::log(LOG_MESSAGE, "trigger-frame link: a request went unanswered past its time: the ECU's "
+                                 "identity is read before anything else goes");
+        if (!m_awaitIdentity)
+            awaitIdentity();
+        postGeneral(IdentityInDoubt, 0);
+    }
+    return !timedOut;
 }
 
 void TriggerFrameCommunicationController::timeout()
@@ -708,6 +746,18 @@ void TriggerFrameCommunicationController::timeout()
     // (an EEPROM poll after a burn) is reported so that no write or burn vanishes unseen.
     for (size_t i = 1; i < dropped.size(); ++i)
         postFrameEvent(EVENT_REQUEST_DROPPED, dropped[i].frame);
+}
+
+void TriggerFrameCommunicationController::setTriggerLogMode(bool on)
+{
+    const bool was = m_triggerLogMode.exchange(on);
+    if (was && !on && !answeringUnit().empty())
+    {
+        Logger::log(LOG_MESSAGE, "trigger-frame link: the recording ended: the ECU's identity is read before "
+                                 "anything else goes");
+        awaitIdentity();
+        postGeneral(IdentityInDoubt, 0);
+    }
 }
 
 void TriggerFrameCommunicationController::onTriggerLogNoData()

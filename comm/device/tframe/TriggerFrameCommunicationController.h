@@ -66,6 +66,13 @@ public:
     const TriggerFrameExPtr& lastAnswered() const { return m_lastAnswered; }
     /// Nothing waits and nothing is in flight.
     bool isIdle() const { return m_waiting.empty() && m_pending.empty(); }
+    /// Whether a request was sent again after its time-out since the last call.
+    bool takeResent()
+    {
+        const bool resent = m_resent;
+        m_resent = false;
+        return resent;
+    }
     /// Requests that an error answer of the ECU ended without a result since the last call.
     std::vector<TriggerFrameRequest> takeDropped();
     /// The link went: the held requests of operations that end with it (the one in flight and those
@@ -81,6 +88,7 @@ private:
     std::deque<TriggerFrameRequest> m_waiting;
     std::deque<TriggerFrameRequest> m_pending;
     unsigned m_crcErrorCount = 0;
+    bool m_resent = false;
     std::vector<TriggerFrameRequest> m_dropped;
     TriggerFrameExPtr m_lastAnswered;
 };
@@ -171,6 +179,12 @@ public:
     /// GeneralEvent name of a command that ends with the link which was on the line, unanswered, when the
     /// link went; its value "command" names it.
     static constexpr const char* NotSentLinkLost = "RequestOnTheLineWhenTheLinkWent";
+    /// GeneralEvent name: a request of the running link was answered only after IdentityGapMs or more (or
+    /// asked again), so the ECU behind the port may be another one now. Only the ECU's details leave until
+    /// its identity is known again (as after awaitIdentity); the owner asks them.
+    static constexpr const char* IdentityInDoubt = "EcuIdentityInDoubtAfterAGap";
+    /// A gap in the answers longer than this puts the identity in doubt (see Megatune::IdentityGapMs).
+    static constexpr long IdentityGapMs = 250;
     /// GUI thread: the queued requests of `frames` are not sent (a read given up); how many went.
     size_t dropQueued(const std::vector<TriggerFrameExPtr>& frames)
     {
@@ -210,7 +224,9 @@ public:
     /// Worker thread: that rate, which the link's client sets on its port as the answer comes.
     int rateOnAnswer() const { return m_rateOnAnswer; }
 
-    void setTriggerLogMode(bool on) { m_triggerLogMode = on; }
+    /// Leaving trigger-log mode puts the identity in doubt (IdentityInDoubt): the ECU behind the port may
+    /// have changed under the recording, which heeds no gap.
+    void setTriggerLogMode(bool on);
     bool isTriggerLogMode() const { return m_triggerLogMode; }
 
     void registerForRawInput(RawInputListener* listener);
