@@ -52,6 +52,10 @@ struct SwapCase
     Road road;
     /// Another unit behind the port (else the same ECU answers again).
     bool otherUnit;
+    /// The ECU back answers the serial number of the identity read this late (0: at once): later than the
+    /// read's own wait for it, well inside the silence the link takes as lost. The link then goes on with
+    /// no loss told.
+    int lateSerialMs = 0;
 };
 
 /// What the application hears of the link: its events in arrival order.
@@ -177,6 +181,11 @@ protected:
             editAndBurn();
             runEventLoopFor(PauseMs / 2);
             m_ecu.swapEcuBehindTheLine(next);
+            if (row.lateSerialMs > 0)
+            {
+                m_ecu.faults().lateSerialMs = row.lateSerialMs;
+                m_ecu.faults().lateSerials = 1;
+            }
             m_ecu.faults().silent = false;
             break;
         }
@@ -212,6 +221,12 @@ TEST_P(EcuBehindAnOpenPort, TheLinkReadsWhoAnswersAndGivesNothingOfTheFirstEcuTo
             << "the edit kept for the same ECU did not reach it";
         EXPECT_EQ(m_ecu.pageRam(1)[5], 0x42);
         EXPECT_EQ(m_app.countSince(mark, QDC_EVENT_DEVICE_CONNECTED), 0) << "the same ECU was taken as new";
+        if (row.lateSerialMs > 0)
+        {
+            // The link that read its serial number late carried the write and the burn on.
+            EXPECT_FALSE(lost()) << "a serial number answered late ended the link";
+            EXPECT_EQ(m_ecu.faults().lateSerials.load(), 0) << "the ECU was never asked its serial number";
+        }
         EXPECT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
         if (lost())
             m_controller->enableRealtime();
@@ -245,6 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwapCase{"MenuModeModeSwitchOtherUnit", Link::MenuMode, Road::ResumeToAMode, true},
         SwapCase{"MenuModeRunningWithAPauseOtherUnit", Link::MenuMode, Road::RunningLinkWithAPause, true},
         SwapCase{"MenuModeRunningWithAPauseSameUnit", Link::MenuMode, Road::RunningLinkWithAPause, false},
+        SwapCase{"MenuModeRunningWithAPauseSameUnitSerialLate", Link::MenuMode, Road::RunningLinkWithAPause,
+                 false, 1200},
         SwapCase{"TriggerFrameLendOtherUnit", Link::TriggerFrame, Road::ResumeAfterALend, true},
         SwapCase{"TriggerFrameLendSameUnit", Link::TriggerFrame, Road::ResumeAfterALend, false},
         SwapCase{"TriggerFrameRunningWithAPauseOtherUnit", Link::TriggerFrame, Road::RunningLinkWithAPause,

@@ -793,6 +793,12 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     {
         if (m_faults.strayBeforeSerial >= 0)
             out.push_back(static_cast<unsigned char>(m_faults.strayBeforeSerial.load()));
+        if (m_faults.lateSerials > 0)
+        {
+            --m_faults.lateSerials;
+            m_lateAt = static_cast<long>(out.size());
+            m_lateMs = m_faults.lateSerialMs;
+        }
         append(out, m_serial);
     }
     else if (text == "mcd" || text == "mct")

@@ -144,6 +144,10 @@ public:
         /// A byte left on the line (the tail of an earlier answer) that reaches the host just before
         /// each serial number answer (-1: none).
         std::atomic<int> strayBeforeSerial{-1};
+        /// The next N serial number answers ("mci") leave `lateSerialMs` after the command came, as from a
+        /// menu busy for a moment; what the menu answers after them waits behind them.
+        std::atomic<int> lateSerials{0};
+        std::atomic<int> lateSerialMs{0};
         /// The menu's switch into trigger-frame mode ("Mat") is ignored: the ECU stays where it is.
         std::atomic<bool> refuseTriggerFrameMode{false};
         /// The next N EEPROM write answers confirm a length one too many (the chunk is not applied).
