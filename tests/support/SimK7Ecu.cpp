@@ -682,7 +682,12 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
                 answer.push_back(static_cast<unsigned char>(crc >> 8));
             }
             out.insert(out.end(), answer.begin(), answer.end());
-            if (++m_pageReads == m_faults.pullAtPageReads)
+            if (++m_pageReads == m_faults.pauseAtMenuPageReads)
+            {
+                m_faults.pauseAtMenuPageReads = -1;
+                pauseItself();
+            }
+            if (m_pageReads == m_faults.pullAtPageReads)
             {
                 m_faults.pullAtPageReads = -1;
                 pullCableLocked();

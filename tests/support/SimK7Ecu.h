@@ -96,6 +96,9 @@ public:
         /// Once this many trigger-frame page reads are answered in all (pageReads), the ECU sets `paused`
         /// itself right after that answer is made, before it leaves (-1: none).
         std::atomic<int> pauseAtPageReads{-1};
+        /// The same for the MegaTune side's page reads: the page answer is made, then the ECU stands still
+        /// before it leaves (-1: none).
+        std::atomic<int> pauseAtMenuPageReads{-1};
         /// Once this many page reads are answered in all (pageReads, either protocol), the cable is pulled
         /// right there, on the ECU's own thread, as that answer is made (-1: none).
         std::atomic<int> pullAtPageReads{-1};
