@@ -573,6 +573,8 @@ void QuorDeviceController::resume(int)
     m_reportPortError = true;
     m_resumeSearch = true;
     m_lossToldByOperation = false;
+    // The resume reads who answers itself.
+    m_identityAskedAgain = false;
     // The frame link may run again before the resume reads who answers (a rate change): what waited in its
     // queue during the lend stays there until then.
     if (m_tfController)
@@ -647,7 +649,7 @@ void QuorDeviceController::identityRead(const FirmwareInfo& info)
         if (dynamic_cast<ConfirmingIdentity*>(m_fsm->getState()))
             goOnWithTheEcuResumed();
         else if (m_linkMode == 1 && m_tfController)
-            // The running frame link after a gap: what it held goes on to the same ECU.
+            // The frame link after a gap: what it held goes on to the same ECU, in the step it was in.
             m_tfController->identityMatched(kept);
         return;
     }
@@ -1315,22 +1317,21 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
     }
     if (text == TriggerFrameCommunicationController::IdentityInDoubt)
     {
-        // The frame link holds everything queued meanwhile: the ECU tells who it is first. On the way to
-        // "connected" (its identity, its pages being read) what was read may be of two ECUs: the step fails,
-        // and the ECU is found and read anew.
-        if (m_fsm->isConnected() && !m_identityAskedAgain)
-        {
-            m_identityAskedAgain = true;
-            m_tfController->fetchFirmwareInfo();
-        }
-        else if (m_fsm->isConnected() || m_fsm->isReadingTheEcu())
-            m_fsm->OnTimeout();
-        else
-            m_tfController->identityMatched(m_unitOnTheLine);
+        // The frame link holds everything queued meanwhile, in whatever step the link is (streaming, reading
+        // the pages, changing the rate): the ECU tells who it is first, and the step goes on once it is the
+        // same one. A read of who answers under way goes on: its gaps and time-outs are its link's own.
+        if (m_identityAskedAgain || dynamic_cast<ConfirmingIdentity*>(m_fsm->getState()))
+            return;
+        m_identityAskedAgain = true;
+        m_tfController->fetchFirmwareInfo();
     }
     else if (text == "FirmwareInfoFetched")
     {
-        if (auto* info = dynamic_cast<FirmwareInfo*>(fetched.get()))
+        auto* info = dynamic_cast<FirmwareInfo*>(fetched.get());
+        // The answer of a read after a gap is the link's own, whatever step it came in.
+        if (info && m_identityAskedAgain)
+            identityRead(*info);
+        else if (info)
             m_fsm->OnFirmwareInfoFetched(*info);
     }
     else if (text == "FirmwareDataSynced")

@@ -350,8 +350,8 @@ private:
         m_unitOnTheLine.clear();
         m_identityAskedAgain = false;
     }
-    /// The running frame link asks the ECU's identity again after a gap (GUI thread): a second gap before
-    /// the answer ends the link as lost.
+    /// The frame link reads the ECU's identity again after a gap (GUI thread): the answer is taken as who
+    /// answers, in whatever step the link is; a gap meanwhile asks nothing more.
     bool m_identityAskedAgain = false;
     /// Tells the command given for `unit` as not run, `answers` the ECU that answers (empty: the link
     /// ended first). A command refused for the ECU that answers is told once since that ECU was found on

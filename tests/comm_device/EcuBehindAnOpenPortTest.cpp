@@ -7,6 +7,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
+#include "comm/packets/TriggerFrame.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
@@ -288,4 +289,50 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         SwapCase{"TriggerFrameRunningWithAPauseSameUnit", Link::TriggerFrame, Road::RunningLinkWithAPause,
                  false}),
+    [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+
+namespace {
+class EcuIdentityReadAfterAGap : public EcuBehindAnOpenPort
+{
+};
+} // namespace
+
+// The running frame link: the ECU falls silent while an edit is given, and answers again; the link reads who
+// answers, and the first request of that read goes unanswered too (as at a line the ECU does not hear well).
+// The read is sent again as the link's requests are, not taken for a second gap that ends the link: the same
+// ECU goes on without a loss told, and the edit kept for it reaches it.
+TEST_P(EcuIdentityReadAfterAGap, AnUnansweredIdentityReadIsSentAgainAndTheSameEcuGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(connectStreaming());
+    const size_t mark = m_app.events.size();
+    const std::vector<std::string> firstTook = m_ecu.writesOf(SimK7Ecu::SerialText);
+    const auto details = [&] {
+        const std::vector<int> types = m_ecu.triggerFrameTypesOf(SimK7Ecu::SerialText);
+        return std::count(types.begin(), types.end(), int(TriggerFrameEx::READ_ECU_DETAILS_REQUEST));
+    };
+    const long detailsBefore = details();
+
+    m_ecu.faults().unansweredDetails = 1;
+    m_ecu.faults().silent = true;
+    const long heard = m_ecu.frameEndsReceived();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.frameEndsReceived() > heard; }, 60000))
+        << "no request reached the silent ECU";
+    editAndBurn();
+    m_ecu.faults().silent = false;
+
+    const auto took = [&] { return m_ecu.writesOf(SimK7Ecu::SerialText).size() - firstTook.size(); };
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return took() >= 2 || m_app.countSince(mark, QDC_EVENT_DEVICE_DISCONNECTED) > 0; }, 60000))
+        << "the edit kept for the same ECU did not reach it";
+    EXPECT_EQ(m_app.countSince(mark, QDC_EVENT_DEVICE_DISCONNECTED), 0) << "the link was taken as lost";
+    EXPECT_EQ(took(), 2u);
+    EXPECT_EQ(m_ecu.pageRam(1)[5], 0x42);
+    EXPECT_GE(details(), detailsBefore + 4) << "who answers was not read again";
+    EXPECT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
+    ASSERT_NO_FATAL_FAILURE(streams());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, EcuIdentityReadAfterAGap,
+    ::testing::Values(SwapCase{"TriggerFrame", Link::TriggerFrame, Road::RunningLinkWithAPause, false}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
