@@ -93,11 +93,14 @@ public:
     static constexpr int LinkLostSilenceMs = 1500;
     /// After a realtime time-out the request is asked again, then every this many milliseconds.
     static constexpr int ReaskIntervalMs = 100;
-    /// A realtime answer that comes after the line was silent this long may be another ECU's (a cable moved
-    /// to another car behind an adapter that stayed plugged in): the ECU is asked who it is before any
-    /// write, burn or command goes. Far below LinkLostSilenceMs, above any pause of a streaming ECU.
+    /// An answer (realtime or page) that comes after the line was silent this long beyond what the line
+    /// needed at its rate to bring it may be another ECU's (a cable moved to another car behind an adapter
+    /// that stayed plugged in): the ECU is asked who it is before any write, burn or command goes, and
+    /// nothing it said meanwhile confirms a write. Far below LinkLostSilenceMs, above any pause of a
+    /// streaming ECU.
     static constexpr int IdentityGapMs = 250;
-    /// How long each answer of that identity read is awaited before the link is taken as lost.
+    /// How long each answer of that identity read is awaited before its command is asked again; the read
+    /// ends the link only once the line was silent for LinkLostSilenceMs.
     static constexpr int IdentityAnswerMs = 1000;
     /// The line's silence, once no answer is owed, before the identity read's first command goes.
     static constexpr int IdentityQuietMs = 300;
@@ -190,6 +193,14 @@ private:
     void readIdentity(const unsigned char* data, int length);
     /// The identity read's step has its answer (or, for the menu's entry, its time): the next, or the end.
     void identityStepDone();
+    /// The identity read starts over on a quiet line (an answer out of step, or a gap inside the read);
+    /// false once it was tried IdentityTries times, the client then ended as a lost link.
+    bool identityReadAgain(const char* why);
+    /// The byte that just came follows a silence longer than the line needed to bring it (see
+    /// IdentityGapMs).
+    bool afterAGap() const;
+    /// A complete page answer (in m_rxBuffer) is handed on, its writes confirmed.
+    void pageAnswered();
     /// False while a hold has just ended and the ECU's stream may still be on the line.
     bool lineQuietAfterHold();
     void readRealtime(unsigned char byte);
@@ -214,8 +225,9 @@ private:
     void realtimeExpired();
     /// How long the line has been silent while an answer was awaited.
     int64_t silentForMs() const;
-    /// The client starts waiting for an answer: with nothing owed, the line's silence counts from now.
-    void startWaiting();
+    /// The client starts waiting for an answer: with nothing owed, the line's silence counts from now, less
+    /// the time the line needs for `sentBytes` to go and the answer's first byte to come.
+    void startWaiting(int sentBytes = 0);
     bool silentPastTimer();
     void countFrequency();
     void activatePageRequest();
@@ -237,8 +249,10 @@ private:
     int m_staleAnswers = 0;
     // The next realtime request is one asked again after a time-out: it goes whatever is owed.
     bool m_askAgain = false;
-    // The last byte from the line, or the start of a wait that began with nothing owed.
+    // The last byte from the line, or the start of a wait that began with nothing owed; and the bytes the
+    // line carries from then until the next one may come (the request sent, then one byte).
     int64_t m_heardMs = 0;
+    int m_bytesBeforeNext = 1;
     std::atomic<unsigned> m_rawCommandsDropped{0};
     int m_rtTimeoutCount = 0;
     int m_pageTimeoutCount = 0;
@@ -297,6 +311,13 @@ private:
     static constexpr int IdentityTries = 6;
     std::string m_identityAnswer;
     wxString m_identitySerial;
+    // The read starts over: what the ECU still says of the read given up is read away, not as a record.
+    bool m_identityRestart = false;
+    // The step's command goes again after a time-out (the silence since its first ask still counts).
+    bool m_identityAskAgain = false;
+    // A page that was answered after a gap: handed on once the same ECU told its identity (worker thread).
+    bool m_pageAwaitsIdentity = false;
+    std::vector<unsigned char> m_pageBeforeIdentity;
     std::atomic<bool> m_anotherEcu{false};
     // Who was told of a write or a burn this link cannot carry (tellNotCarried), from either thread.
     std::mutex m_toldLock;

@@ -44,6 +44,9 @@ enum class Road
     ResumeToAMode,
     /// The link simply runs; the ECU behind it falls silent for PauseMs, then another answers.
     RunningLinkWithAPause,
+    /// A page read is on the line when the cable goes; the adapter holds the page's answer (made, not yet
+    /// sent), and after PauseMs it comes from behind the port as if from the ECU that answers there now.
+    PageReadWithAPause,
 };
 
 struct SwapCase
@@ -53,6 +56,10 @@ struct SwapCase
     Road road;
     /// Another unit behind the port (else the same ECU answers again).
     bool otherUnit;
+    /// The ECU back answers the serial number of the identity read this late (0: at once): later than the
+    /// read's own wait for it, well inside the silence the link takes as lost. The link then goes on with
+    /// no loss told.
+    int lateSerialMs = 0;
 };
 
 /// What the application hears of the link: its events in arrival order.
@@ -178,7 +185,25 @@ protected:
             editAndBurn();
             runEventLoopFor(PauseMs / 2);
             m_ecu.swapEcuBehindTheLine(next);
+            if (row.lateSerialMs > 0)
+            {
+                m_ecu.faults().lateSerialMs = row.lateSerialMs;
+                m_ecu.faults().lateSerials = 1;
+            }
             m_ecu.faults().silent = false;
+            break;
+        case Road::PageReadWithAPause:
+            m_ecu.faults().pauseAtMenuPageReads = m_ecu.pageReads() + 1;
+            {
+                const GivenForUnit given(SimK7Ecu::SerialText, "Table > Read");
+                m_controller->request(std::make_unique<ReadPageCommand>(1));
+            }
+            ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.faults().paused.load(); }, 60000))
+                << "the page was not asked for";
+            editAndBurn();
+            runEventLoopFor(PauseMs);
+            m_ecu.swapEcuBehindTheLine(next);
+            m_ecu.faults().paused = false;
             break;
         }
     }
@@ -200,6 +225,7 @@ TEST_P(EcuBehindAnOpenPort, TheLinkReadsWhoAnswersAndGivesNothingOfTheFirstEcuTo
     ASSERT_NO_FATAL_FAILURE(connectStreaming());
     const size_t mark = m_app.events.size();
     const std::vector<std::string> firstTook = m_ecu.writesOf(SimK7Ecu::SerialText);
+    const int menuEntries = m_ecu.menuEntryRequests();
     ASSERT_NO_FATAL_FAILURE(changeTheEcuOnTheRoad());
 
     if (!row.otherUnit)
@@ -213,6 +239,13 @@ TEST_P(EcuBehindAnOpenPort, TheLinkReadsWhoAnswersAndGivesNothingOfTheFirstEcuTo
             << "the edit kept for the same ECU did not reach it";
         EXPECT_EQ(m_ecu.pageRam(1)[5], 0x42);
         EXPECT_EQ(m_app.countSince(mark, QDC_EVENT_DEVICE_CONNECTED), 0) << "the same ECU was taken as new";
+        if (row.lateSerialMs > 0 || row.road == Road::PageReadWithAPause)
+        {
+            // The link that read who answers (its serial number late, or after the page) carried the write
+            // and the burn on.
+            EXPECT_FALSE(lost()) << "the identity read after the pause ended the link";
+            EXPECT_GT(m_ecu.menuEntryRequests(), menuEntries) << "the ECU was not asked who it is";
+        }
         EXPECT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
         if (lost())
             m_controller->enableRealtime();
@@ -246,6 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
         SwapCase{"MenuModeModeSwitchOtherUnit", Link::MenuMode, Road::ResumeToAMode, true},
         SwapCase{"MenuModeRunningWithAPauseOtherUnit", Link::MenuMode, Road::RunningLinkWithAPause, true},
         SwapCase{"MenuModeRunningWithAPauseSameUnit", Link::MenuMode, Road::RunningLinkWithAPause, false},
+        SwapCase{"MenuModePageReadWithAPauseOtherUnit", Link::MenuMode, Road::PageReadWithAPause, true},
+        SwapCase{"MenuModePageReadWithAPauseSameUnit", Link::MenuMode, Road::PageReadWithAPause, false},
+        SwapCase{"MenuModeRunningWithAPauseSameUnitSerialLate", Link::MenuMode, Road::RunningLinkWithAPause,
+                 false, 1200},
         SwapCase{"TriggerFrameLendOtherUnit", Link::TriggerFrame, Road::ResumeAfterALend, true},
         SwapCase{"TriggerFrameLendSameUnit", Link::TriggerFrame, Road::ResumeAfterALend, false},
         SwapCase{"TriggerFrameRunningWithAPauseOtherUnit", Link::TriggerFrame, Road::RunningLinkWithAPause,

@@ -364,6 +364,8 @@ int main(int argc, char** argv)
     bool armed = false;
     bool holdArmed = false;
     size_t opsShown = 0;
+    // The trigger logger's switch-ons shown so far (told per unit once another is behind the line).
+    int loggerStartsShown = 0;
     int lateAnswersShown = 0;
     // The ECU's own page index of a description page of 1.2.23: the order the pages were added in.
     const auto ecuPageOf = [](int page) {
@@ -533,6 +535,9 @@ int main(int argc, char** argv)
                 std::printf("on line %u (%s): %s (EEPROM control %d), RAM bytes not burnt: %u\n",
                             ops[opsShown].connection, units[unit], kinds[ops[opsShown].kind],
                             ops[opsShown].code, static_cast<unsigned>(ops[opsShown].unburnt));
+            for (; loggerStartsShown < ecu.triggerLogStarts(); ++loggerStartsShown)
+                std::printf("on line %u (%s): trigger logger switched on (40 03 f7)\n", ecu.connection(),
+                            units[unit]);
             std::fflush(stdout);
         }
         if (silenceToggles != silenceSeen)
@@ -545,6 +550,7 @@ int main(int argc, char** argv)
                 ecu.swapEcuBehindTheLine(units[unit]);
                 // From here on what it prints is what this unit takes.
                 opsShown = ecu.memoryOps().size();
+                loggerStartsShown = ecu.triggerLogStarts();
                 std::printf("another ECU behind the line, the port kept open: %s\n", units[unit]);
                 std::fflush(stdout);
             }
