@@ -1046,7 +1046,9 @@ void QuorDeviceController::initTriggerFrameMode()
         registerAndStartCommunicationClient(new StepFailure(m_fsm.get()));
         return;
     }
-    // Nothing but the ECU's details goes before it is known (a gap in their answers fails the step).
+    // Nothing but the ECU's details goes before it is known; their answer is this step's, not that of a read
+    // after a gap on a link before.
+    m_identityAskedAgain = false;
     m_tfController->awaitIdentity();
     registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
     m_tfController->fetchFirmwareInfo();

@@ -455,7 +455,7 @@ TEST(TriggerFrameLinkSilence, OnlyTheLinesSilenceWithinAnAnswerPutsTheEcuInDoubt
         const std::vector<EventRecorder::Record> events = owner.take();
         EXPECT_EQ(identityDoubted(events), row.doubted);
         EXPECT_EQ(line.writes.size(), row.doubted ? 0u : 1u)
-            << "the request queued behind the answer " << (row.doubted ? "left before" : "did not leave after")
-            << " the ECU was asked who it is";
+            << "the request queued behind the answer "
+            << (row.doubted ? "left before" : "did not leave after") << " the ECU was asked who it is";
     }
 }

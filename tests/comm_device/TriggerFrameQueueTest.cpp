@@ -316,9 +316,10 @@ TEST_F(QueueFixture, TriggerLogSwitchBypassesAPendingRequest)
 namespace {
 size_t doubtsIn(const std::vector<EventRecorder::Record>& events)
 {
-    return static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const EventRecorder::Record& e) {
-        return e.text == TriggerFrameCommunicationController::IdentityInDoubt;
-    }));
+    return static_cast<size_t>(
+        std::count_if(events.begin(), events.end(), [](const EventRecorder::Record& e) {
+            return e.text == TriggerFrameCommunicationController::IdentityInDoubt;
+        }));
 }
 } // namespace
 
@@ -326,7 +327,8 @@ TEST_F(QueueFixture, AReadOfWhoAnswersThatMeetsATimeOutIsSentAgainAndNothingElse
 {
     // The running link's request goes unanswered past its time: who answers is in doubt, once. The read of
     // the ECU's identity that follows goes unanswered too: it is sent again as any request (no second doubt,
-    // which would end the link), and the request held for it and a write queued meanwhile wait for its answer.
+    // which would end the link), and the request held for it and a write queued meanwhile wait for its
+    // answer.
     queue.identityMatched("v1.1_u482913");
     queue.request(requestOf({0xA0}, 1000, 1));
     EXPECT_EQ(send(), Body({0xA0}));

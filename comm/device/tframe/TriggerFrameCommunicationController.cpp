@@ -689,9 +689,10 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
                 --m_burnsUnanswered;
         }
         const TriggerFrameExPtr& answered = m_handler->lastAnswered();
-        if (silence >= IdentityGapMs && !answeringUnit().empty())
+        if (silence >= IdentityGapMs && !m_triggerLogMode && !answeringUnit().empty())
             doubtIdentity(wxString::Format("an answer after %ld ms of silence on the line", silence));
-        // The ECU's logger stopped: the recording heeded no gap, so the ECU may be another one since it began.
+        // The ECU's logger stopped: the recording heeded no gap, so the ECU may be another one since it
+        // began.
         if (answered && isRecordingSwitchOff(answered) && m_recordingEnded.exchange(false) &&
             !answeringUnit().empty())
             doubtIdentity("the recording ended");
