@@ -40,6 +40,7 @@
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
 #include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
@@ -220,6 +221,8 @@ protected:
             serveK7Extras1223(ecu, firstExtras, header);
             serveK7Extras1223(other, otherExtras, header);
         }
+        if (!GetParam().frameLink && !eepromLayoutOnTheMenuLink())
+            return nullptr;
         if (!ecu.startPty() || !other.startPty() || !relay.start())
         {
             ADD_FAILURE() << "no pty for the ECUs or the relay";
@@ -264,6 +267,24 @@ protected:
         };
         m_naming = std::make_unique<DeviceEventServices::Scope>(services);
         return frame;
+    }
+
+    /// The EEPROM's roads on the menu-mode firmware: its folder is given the build's EEPROM layout files
+    /// and the header they go with (the trigger-frame firmware's), as its own release ships them. False with a
+    /// failure.
+    bool eepromLayoutOnTheMenuLink()
+    {
+        const Road road = GetParam().road;
+        if (road != Road::EepromSave && road != Road::UploadQuorCfg2)
+            return true;
+        for (const char* name : {"global.h", "my_make", "quor.map"})
+            if (!wxCopyFile(temp.file(wxString("config/fw_desc/firmware_1.2.23/") + name),
+                            temp.file(wxString("config/fw_desc/firmware_1.1.90/") + name)))
+            {
+                ADD_FAILURE() << "no EEPROM layout file " << name << " for the menu-mode firmware";
+                return false;
+            }
+        return true;
     }
 
     wxString state() const
@@ -471,26 +492,41 @@ protected:
         ASSERT_NE(frame->GetMenuBar()->FindItem(id, &menu), nullptr);
         menu->SendEvent(id);
         ASSERT_TRUE(runEventLoopUntil(partWay, waitbounds::generousMs(60000)))
-            << "the operation did not reach the first unit";
+            << "the operation did not reach the first unit; the boxes:\n" << told();
         relay.swap(GetParam().silenceMs, GetParam().held);
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+    }
+
+    /// Every box the program showed so far, for a failure's message.
+    std::string told() const
+    {
+        wxString all;
+        for (const wxString& text : boxes.texts)
+            all << "[box] " << text << "\n";
+        for (const wxString& text : presenter.errors)
+            all << "[error] " << text << "\n";
+        for (const wxString& text : presenter.infos)
+            all << "[info] " << text << "\n";
+        return all.ToStdString();
     }
 
     /// Gives Tools > Firmware > Firmware verify and swaps the units while its choice of release holds the
     /// link; the choice is cancelled after, which gives the link back.
     void withTheVerifysChoice()
     {
-        bool shown = false;
+        bool answered = false;
         const FirmwareChoice::Shower before = FirmwareChoice::setShower([&](SimpleFwDlg&) {
-            shown = true;
             swapWhileTheLinkIsHeld();
+            answered = true;
             return int(wxID_CANCEL);
         });
         wxMenu* menu = nullptr;
-        if (frame->GetMenuBar()->FindItem(idMenuFirmwareVerify, &menu))
-            menu->SendEvent(idMenuFirmwareVerify);
+        ASSERT_NE(frame->GetMenuBar()->FindItem(idMenuFirmwareVerify, &menu), nullptr);
+        // The command waits while the link reads the ECU, and runs once it has.
+        menu->SendEvent(idMenuFirmwareVerify);
+        const bool shown = runEventLoopUntil([&] { return answered; }, waitbounds::generousMs(60000));
         FirmwareChoice::setShower(before);
-        ASSERT_TRUE(shown) << "Firmware verify showed no choice of release";
+        ASSERT_TRUE(shown) << "Firmware verify showed no choice of release; the boxes:\n" << told();
     }
 
     /// The upload's summary answered OK unseen.
