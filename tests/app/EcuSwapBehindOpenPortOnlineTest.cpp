@@ -11,15 +11,15 @@
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
 #include "app/toolbar/LinkToolBarTools.h"
-#include "canvas/bcToolBar.h"
 #include "canvas/bcStatusBar.h"
+#include "canvas/bcToolBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "comm/packets/TriggerFrame.h"
 #include "dialogs/core/UserDialogFrameBase.h"
+#include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "firmware/ui/FirmwareChoice.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
-#include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "firmware/ui/SimpleFwPanel.h"
 #include "projects/ui/EepromConfigCommands.h"
 #include "sdcard/ui/SDCardDialog.h"
@@ -269,9 +269,8 @@ protected:
         return frame;
     }
 
-    /// The EEPROM's roads on the menu-mode firmware: its folder is given the build's EEPROM layout files
-    /// and the header they go with (the trigger-frame firmware's), as its own release ships them. False with a
-    /// failure.
+    /// The EEPROM's roads on the menu-mode firmware, whose sample folder holds no EEPROM layout: it is given
+    /// the trigger-frame firmware's header, make file and map. False with a failure.
     bool eepromLayoutOnTheMenuLink()
     {
         const Road road = GetParam().road;
@@ -492,7 +491,8 @@ protected:
         ASSERT_NE(frame->GetMenuBar()->FindItem(id, &menu), nullptr);
         menu->SendEvent(id);
         ASSERT_TRUE(runEventLoopUntil(partWay, waitbounds::generousMs(60000)))
-            << "the operation did not reach the first unit; the boxes:\n" << told();
+            << "the operation did not reach the first unit; the boxes:\n"
+            << told();
         relay.swap(GetParam().silenceMs, GetParam().held);
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
     }
@@ -568,7 +568,8 @@ protected:
             EepromConfigCommands::SetChooser([file](wxWindow*) { return file; });
         SummaryAnsweredOk summary;
         const int reads = ecu.eepromReads();
-        duringTheOperationOfMenu(idMenuUploadEEpromCfg, [this, reads] { return ecu.eepromReads() >= reads + 3; });
+        duringTheOperationOfMenu(idMenuUploadEEpromCfg,
+                                 [this, reads] { return ecu.eepromReads() >= reads + 3; });
         EepromConfigCommands::SetChooser(before);
     }
 
