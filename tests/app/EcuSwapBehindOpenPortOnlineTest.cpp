@@ -90,6 +90,8 @@ enum class Road
     RateChange,
     /// The link taken offline and online again: the port closed and opened again by the program.
     Reconnection,
+    /// Dev > Upload QuorCfg2 as above, part-way through its writes into the EEPROM.
+    UploadQuorCfg2Writes,
 };
 
 struct SwapCase
@@ -143,6 +145,8 @@ const SwapCase SwapCases[] = {
     {"FrameLinkRateChange", true, Road::RateChange, 0},
     {"MenuLinkReconnection", false, Road::Reconnection, 1000},
     {"FrameLinkReconnection", true, Road::Reconnection, 0},
+    {"MenuLinkUploadQuorCfg2Writes", false, Road::UploadQuorCfg2Writes, 1000},
+    {"FrameLinkUploadQuorCfg2Writes", true, Road::UploadQuorCfg2Writes, 1000},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -274,7 +278,7 @@ protected:
     bool eepromLayoutOnTheMenuLink()
     {
         const Road road = GetParam().road;
-        if (road != Road::EepromSave && road != Road::UploadQuorCfg2)
+        if (road != Road::EepromSave && road != Road::UploadQuorCfg2 && road != Road::UploadQuorCfg2Writes)
             return true;
         for (const char* name : {"global.h", "my_make", "quor.map"})
             if (!wxCopyFile(temp.file(wxString("config/fw_desc/firmware_1.2.23/") + name),
@@ -344,6 +348,7 @@ protected:
             withTheVerifysChoice();
             break;
         case Road::UploadQuorCfg2:
+        case Road::UploadQuorCfg2Writes:
             duringTheUploadOfTheSavedFile();
             break;
         case Road::ModeSwitch:
@@ -543,7 +548,7 @@ protected:
     };
 
     /// Saves the first unit's EEPROM from Dev > Save EEPROM cfg, then uploads that file from Dev > Upload
-    /// QuorCfg2 and swaps the units part-way through the upload's reads.
+    /// QuorCfg2 and swaps the units part-way through the upload's reads, or its writes.
     void duringTheUploadOfTheSavedFile()
     {
         const auto saved = [this] {
@@ -568,8 +573,11 @@ protected:
             EepromConfigCommands::SetChooser([file](wxWindow*) { return file; });
         SummaryAnsweredOk summary;
         const int reads = ecu.eepromReads();
-        duringTheOperationOfMenu(idMenuUploadEEpromCfg,
-                                 [this, reads] { return ecu.eepromReads() >= reads + 3; });
+        const int writes = ecu.eepromWrites();
+        const bool atWrites = GetParam().road == Road::UploadQuorCfg2Writes;
+        duringTheOperationOfMenu(idMenuUploadEEpromCfg, [this, reads, writes, atWrites] {
+            return atWrites ? ecu.eepromWrites() >= writes + 3 : ecu.eepromReads() >= reads + 3;
+        });
         EepromConfigCommands::SetChooser(before);
     }
 
