@@ -153,7 +153,7 @@ const SwapCase SwapCases[] = {
 constexpr int TypedCol = 2;
 
 /// What the other unit had taken that was given for a unit: its memory operations (writes, burns, stores,
-/// loads), its lock commands and its trigger logger's starts.
+/// loads), its lock commands, its trigger logger's starts and its EEPROM writes.
 struct Given
 {
     size_t memoryOps = 0;
