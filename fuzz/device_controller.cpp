@@ -11,8 +11,10 @@
 // silent stop and a resume once connected; bit 5: the ECU is locked; bits 6-7: the ECU's mode); byte 1, when
 // not 0, pulls the cable as the controller's write that brings the bytes it sent to that many goes out (that
 // write and those after it reach no ECU), and another ECU of the same set-up with another serial number
-// answers on the line once the controller told the link's loss; the rest is passes as fuzz/FuzzPorts.h reads
-// them.
+// answers on the line once the controller told the link's loss. With its bit 7 set the port is never hung up
+// instead: at four times its bits 0-6 in bytes sent the line falls silent for 300 to 1350 ms of the clock
+// (bits 0-1), shorter than a silence the link takes as lost, and the other ECU answers after it, told of by
+// nothing. The rest is passes as fuzz/FuzzPorts.h reads them.
 //
 // What must hold: the controller is connected at the end exactly when its last report of the link was a
 // connection (connected, reconnected, resumed), and then its state machine is in "Connected"; every
@@ -104,13 +106,29 @@ struct Cable
     long sent = 0;
     bool pulled = false;
 
+    /// The bytes sent at which the ECU behind the port changes without a hang-up (0: never), the silence
+    /// between the two on the clock, and its end once it began (-1: none under way).
+    long swapAt = 0;
+    int64_t gapMs = 0;
+    int64_t silentUntil = -1;
+    bool swapped = false;
+
     /// The controller sends `length` bytes: the ECU they reach, if any.
     SimK7Ecu* send(unsigned length)
     {
         sent += length;
         if (pullAt != 0 && !pulled && sent >= pullAt)
             behind = nullptr, pulled = true;
+        if (swapAt != 0 && !swapped && sent >= swapAt)
+            behind = nullptr, swapped = true, silentUntil = s_now + gapMs;
+        advance();
         return behind;
+    }
+    /// The other ECU answers once the silence of a change behind the port is over.
+    void advance()
+    {
+        if (silentUntil >= 0 && s_now >= silentUntil)
+            behind = other, other = nullptr, silentUntil = -1;
     }
     void linkEnded()
     {
@@ -137,6 +155,7 @@ public:
     {
         if (m_pending.empty())
         {
+            m_cable.advance();
             if (m_cable.behind)
                 append(m_cable.behind->tick());
             const Feed::Pass pass = m_feed.next();
@@ -467,7 +486,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s_now = 1000000;
     CommunicationClock::install([] { return s_now; }, [](unsigned ms) { s_now += ms; });
     const uint8_t setup = data[0];
-    const long pullAt = size > 1 ? data[1] : 0;
+    const bool swap = size > 1 && (data[1] & 0x80) != 0;
+    const long pullAt = size > 1 && !swap ? data[1] : 0;
+    const long swapAt = swap ? 4 * std::max(1, data[1] & 0x7F) : 0;
     const size_t head = std::min<size_t>(size, 2);
     Feed feed(data + head, size - head);
     EcuPort::writesSent = EcuPort::writesAnswered = EcuPort::delivered = 0;
@@ -500,7 +521,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ecu = makeEcu(SimK7Ecu::SerialText);
         cable.behind = ecu.get();
         cable.pullAt = pullAt;
-        if (pullAt != 0)
+        cable.swapAt = swapAt;
+        cable.gapMs = 300 + 350 * (size > 1 ? data[1] & 3 : 0);
+        if (pullAt != 0 || swapAt != 0)
             other = makeEcu(OtherUnit), cable.other = other.get();
     }
 

@@ -58,6 +58,8 @@ quor_label(wait "^Links/LinkGoneWhileNamed\\."
            "the started program against the simulated ECU over a pty: the link lost while a unit is named, then back")
 quor_label(wait "^Cuts/StreamAfterCutOnline\\."
            "the started program against the simulated ECU over a pty: a recording cut by a replug, the live records counted after")
+quor_label(wait "^Swaps/EcuSwapBehindOpenPort\\."
+           "the started program through a relay whose ECU changes behind the open port, a silence between")
 quor_label(wait "^(TableCursorsOnline|EcuSwapOnline)\\."
            "the first start's ECU over a pty: two editors of one table, and a replug to an ECU of other firmware")
 quor_label(wait "^Firmwares/(UnburntOnline|UnburntPullOnline)\\."

@@ -11,6 +11,7 @@
 #include "common/Logger.h"
 
 #include "common/Math.h"
+#include "firmware/id/FirmwareInfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -250,7 +251,12 @@ void Megatune::write(unsigned char* buffer, int& length)
     std::lock_guard<std::mutex> guard(m_lock);
     m_interWriteDelay = 0;
     m_sendAck = false;
-    if (!m_commands.empty())
+    if (m_identityDue && owedRealtimeAnswers() == 0)
+    {
+        sendIdentityStep(buffer, length);
+        return;
+    }
+    if (!m_commands.empty() || m_identityDue)
     {
         // A late answer still on its way would be read into the command's answer.
         if (owedRealtimeAnswers() > 0)
@@ -317,7 +323,7 @@ void Megatune::sendRealtimeRequest()
     m_expectedRxSize = m_config.realtimeLength;
     m_command = bytesOf(m_config.realtimeCommand);
     if (owedRealtimeAnswers() == 0 && m_rtTimeoutCount == 0)
-        startWaiting();
+        startWaiting(static_cast<int>(m_command.size()));
     ++m_pendingRtRequests;
     // The request, the rest of an answer still arriving and every answer owed go over the line first. A
     // request asked again after a time-out waits longer, so a silent line gets a few requests a second.
@@ -427,7 +433,7 @@ bool Megatune::executeReadPage(int page)
     activatePageRequest();
     m_rxDataLength = 0;
     awaitAnswer(m_config.rtTimeout + 200, static_cast<int>(m_command.size()) + m_expectedRxSize);
-    startWaiting();
+    startWaiting(static_cast<int>(m_command.size()));
     Logger::logf(LOG_MESSAGE, "timeout: %d", m_config.rtTimeout + 200);
     m_pageTimeoutCount = 0;
     m_state = MT_WAIT_PAGE;
@@ -453,7 +459,7 @@ bool Megatune::executeCheckPage(int page)
     m_command.assign(command->data, command->data + command->size);
     m_rxDataLength = 0;
     awaitAnswer(m_config.rtTimeout + 200, static_cast<int>(m_command.size()) + m_expectedRxSize);
-    startWaiting();
+    startWaiting(static_cast<int>(m_command.size()));
     m_pageTimeoutCount = 0;
     m_checkingPage = true;
     m_state = MT_WAIT_PAGE;
@@ -700,18 +706,43 @@ void Megatune::confirmWritesLocked()
 
 void Megatune::read(unsigned char* data, int length)
 {
+    // A page read at a slow rate is no gap: the silence counts only beyond what the line needed to bring it.
+    if (length > 0 && !m_identityDue && !m_expectedUnit.empty() && !m_realtimeHeld && afterAGap() &&
+        ((m_state == MT_WAIT_REALTIME && m_realtimeEnabled) || m_state == MT_WAIT_PAGE))
+    {
+        // The ECU speaks again after a gap: whoever answers now tells who it is before anything queued goes.
+        Logger::logf(LOG_MESSAGE,
+                     "realtime: the ECU answers again after %lld ms of silence: its identity is "
+                     "read before anything else goes",
+                     static_cast<long long>(silentForMs()));
+        m_identityDue = true;
+        m_identityStep = 0;
+        m_identityTries = 0;
+        m_identityGarbled = false;
+        m_identityRestart = false;
+    }
     if (length > 0)
     {
         m_expirySeen = false;
         m_timer.byteReceived();
         m_heardMs = CommunicationClock::nowMs();
+        m_bytesBeforeNext = 1;
     }
     switch (m_state)
     {
     case MT_WAIT_REALTIME:
         // Once every owed answer is in, the rest of the read (up to the next pass) belongs to no
         // answer: counted into the next one it would put every later record out of step.
-        if (length > 0 && owedRealtimeAnswers() == 0)
+        if (length > 0 && owedRealtimeAnswers() == 0 && m_identityDue && m_identityStep == 0)
+        {
+            // Before the identity read nothing new is asked: this is the late answer of a request given up,
+            // or, once the read starts over, the rest of what the menu said to the read given up.
+            if (m_identityRestart)
+                break;
+            ++m_staleAnswers;
+            readRealtime(data[0]);
+        }
+        else if (length > 0 && owedRealtimeAnswers() == 0)
             readUnasked(data[0]);
         else if (length > 0)
             readRealtime(data[0]);
@@ -758,6 +789,9 @@ void Megatune::read(unsigned char* data, int length)
     case MT_CRC_RECOVERY:
         readRecovery(data, length);
         break;
+    case MT_WAIT_IDENTITY:
+        readIdentity(data, length);
+        break;
     case MT_IDLE:
         if (length > 0)
             readUnasked(data[0]);
@@ -767,6 +801,177 @@ void Megatune::read(unsigned char* data, int length)
     default:
         break;
     }
+}
+
+namespace {
+/// The identity read through the menu: its commands and the length of each answer.
+struct IdentityStep
+{
+    const char* command;
+    size_t answer;
+};
+constexpr IdentityStep IdentitySteps[] = {{"Man", 8}, {"mci", 12}, {"bye", 5}};
+constexpr int SerialStep = 1;
+constexpr int IdentityStepCount = static_cast<int>(sizeof(IdentitySteps) / sizeof(IdentitySteps[0]));
+} // namespace
+
+void Megatune::sendIdentityStep(unsigned char* buffer, int& length)
+{
+    if (m_identityStep == 0 && silentForMs() < IdentityQuietMs)
+    {
+        // A late realtime answer may still be on its way: it is read as the record it is (see read), and the
+        // menu is asked once the line has been quiet, so that neither is read into the other.
+        m_state = MT_WAIT_REALTIME;
+        return;
+    }
+    const IdentityStep& step = IdentitySteps[m_identityStep];
+    m_identityAnswer.clear();
+    m_identityRestart = false;
+    m_command.assign(step.command, step.command + std::strlen(step.command));
+    put(buffer, length, m_command.data(), m_command.size());
+    const int bytes = static_cast<int>(m_command.size() + step.answer);
+    if (m_identityAskAgain)
+    {
+        // Asked again after a time-out: the silence since the first ask still counts towards the bound.
+        m_identityAskAgain = false;
+        awaitAnswer(std::max<int>(ReaskIntervalMs, static_cast<int>(LinkLostSilenceMs - silentForMs())),
+                    bytes);
+    }
+    else
+    {
+        startWaiting(static_cast<int>(m_command.size()));
+        awaitAnswer(IdentityAnswerMs, bytes);
+    }
+    m_state = MT_WAIT_IDENTITY;
+}
+
+bool Megatune::afterAGap() const
+{
+    return silentForMs() - wireTimeMs(m_bytesBeforeNext) >= IdentityGapMs;
+}
+
+bool Megatune::identityReadAgain(const char* why)
+{
+    m_identityStep = 0;
+    m_identityGarbled = false;
+    m_identityAskAgain = false;
+    if (++m_identityTries >= IdentityTries)
+    {
+        Logger::logf(LOG_MESSAGE,
+                     "realtime: the ECU's identity could not be read after a gap (%s): link lost", why);
+        m_state = MT_FINISHED;
+        return false;
+    }
+    Logger::logf(LOG_MESSAGE, "realtime: the identity read after a gap starts over: %s", why);
+    m_identityRestart = true;
+    m_state = MT_IDLE;
+    return true;
+}
+
+void Megatune::readIdentity(const unsigned char* data, int length)
+{
+    if (length < 1)
+    {
+        if (!silentPastTimer())
+        {
+            sleepMs(m_sleepTime);
+            return;
+        }
+        // The menu's entry answers differently on some firmware: what it said is enough.
+        if (m_identityStep == 0 && !m_identityAnswer.empty())
+        {
+            identityStepDone();
+            return;
+        }
+        if (silentForMs() >= LinkLostSilenceMs)
+        {
+            Logger::logf(LOG_MESSAGE,
+                         "realtime: no answer to \"%s\" of the identity read for %lld ms: link lost",
+                         IdentitySteps[m_identityStep].command, static_cast<long long>(silentForMs()));
+            m_state = MT_FINISHED;
+            return;
+        }
+        // Up to the serial number's first byte, whoever answers next still tells who it is: the command is
+        // asked again, as a realtime request is. Past it, the silence may have brought another ECU.
+        if (m_identityStep > SerialStep || !m_identityAnswer.empty())
+        {
+            identityReadAgain("its answer stopped part-way");
+            return;
+        }
+        Logger::logf(LOG_MESSAGE, "realtime: no answer to \"%s\" of the identity read yet: asked again",
+                     IdentitySteps[m_identityStep].command);
+        m_identityAskAgain = true;
+        m_state = MT_IDLE;
+        return;
+    }
+    // A gap once the serial number began to come may put another ECU behind the rest of the read.
+    if ((m_identityStep > SerialStep || (m_identityStep == SerialStep && !m_identityAnswer.empty())) &&
+        afterAGap())
+    {
+        identityReadAgain("the line fell silent part-way through it");
+        return;
+    }
+    // The serial number record never starts with a line end (a late one of the menu's entry).
+    if (m_identityStep == SerialStep && m_identityAnswer.empty() && (data[0] == '\r' || data[0] == '\n'))
+        return;
+    m_identityAnswer.push_back(static_cast<char>(data[0]));
+    if (m_identityAnswer.size() >= IdentitySteps[m_identityStep].answer)
+        identityStepDone();
+}
+
+void Megatune::identityStepDone()
+{
+    if (m_identityStep == SerialStep)
+    {
+        FirmwareInfo told;
+        told.setSerialNumber(wxString::FromAscii(m_identityAnswer.c_str()));
+        m_identitySerial = told.getSerialNumber();
+    }
+    // What each step answered, as a k7's menu answers it: anything else is an answer read out of step.
+    const std::string& said = m_identityAnswer;
+    if ((m_identityStep == 0 && said.rfind("Man", 0) != 0) ||
+        (m_identityStep == 2 && said.rfind("bye", 0) != 0))
+        m_identityGarbled = true;
+    // A serial number record is printable text; a record's bytes read into it are not (or not likely).
+    if (m_identityStep == SerialStep &&
+        std::any_of(said.begin(), said.end(), [](char c) { return c < 0x20 || c > 0x7E; }))
+        m_identityGarbled = true;
+    if (++m_identityStep < IdentityStepCount)
+    {
+        m_state = MT_IDLE;
+        return;
+    }
+    m_identityStep = 0;
+    if (m_identityGarbled || m_identitySerial.empty() || m_identitySerial == "UNKNOWN")
+    {
+        // Not an answer to tell one ECU from another: asked again on a quiet line, a few times, before the
+        // link is taken as lost (and the ECU found and read anew).
+        identityReadAgain("an answer out of step");
+        return;
+    }
+    m_identityDue = false;
+    m_identityTries = 0;
+    if (m_identitySerial == m_expectedUnit)
+    {
+        Logger::log(LOG_MESSAGE,
+                    "realtime: the same ECU answers (" + m_identitySerial + "): the link goes on");
+        m_state = MT_IDLE;
+        if (m_pageAwaitsIdentity)
+        {
+            // The page answered after the gap is this ECU's.
+            m_pageAwaitsIdentity = false;
+            std::copy(m_pageBeforeIdentity.begin(), m_pageBeforeIdentity.end(), m_rxBuffer + 3);
+            m_rxDataLength = static_cast<int>(m_pageBeforeIdentity.size());
+            pageAnswered();
+        }
+        return;
+    }
+    m_pageAwaitsIdentity = false;
+    // Ended as a lost link: the controller keeps what was queued for the first ECU and finds this one anew.
+    Logger::log(LOG_ERROR, "realtime: another ECU answers (serial number " + m_identitySerial + ", where " +
+                               m_expectedUnit + " was): the link is taken as lost");
+    m_anotherEcu = true;
+    m_state = MT_FINISHED;
 }
 
 void Megatune::readUnasked(unsigned char byte)
@@ -797,9 +1002,10 @@ int Megatune::owedRealtimeBytes() const
     return std::max(0, m_config.realtimeLength * owedRealtimeAnswers() - m_rxDataLength);
 }
 
-void Megatune::startWaiting()
+void Megatune::startWaiting(int sentBytes)
 {
     m_heardMs = CommunicationClock::nowMs();
+    m_bytesBeforeNext = sentBytes + 1;
 }
 
 int64_t Megatune::silentForMs() const
@@ -934,7 +1140,9 @@ void Megatune::readRealtime(unsigned char byte)
     m_rxBuffer[1] = 0;
     m_rxBuffer[2] = static_cast<unsigned char>(m_config.realtimeSubtype);
     post(VEZA_READ_SENSORS, m_rxBuffer, static_cast<unsigned char>((m_config.realtimeLength + 3) & 0xFF));
-    confirmWrites();
+    // An answer after a gap may be another ECU's: the writes sent before it wait for the identity read.
+    if (!m_identityDue)
+        confirmWrites();
     m_crc = 0xFFFF;
     m_rxCrc = 0;
     m_rxDataLength = 0;
@@ -1048,6 +1256,21 @@ void Megatune::readPage(unsigned char byte)
         m_rxBuffer[3 + m_rxDataLength++] = byte;
     if (m_rxDataLength < m_expectedRxSize)
         return;
+    if (m_identityDue)
+    {
+        // Answered after a gap: it is this ECU's page, and confirms the writes before it, only once the ECU
+        // told who it is.
+        m_pageBeforeIdentity.assign(m_rxBuffer + 3, m_rxBuffer + 3 + m_rxDataLength);
+        m_pageAwaitsIdentity = true;
+        m_rxDataLength = 0;
+        m_state = MT_IDLE;
+        return;
+    }
+    pageAnswered();
+}
+
+void Megatune::pageAnswered()
+{
     int length = m_rxDataLength;
     if (m_config.pageCheckType == MegatuneConfig::CHECK_CRC)
     {

@@ -70,7 +70,8 @@ public:
         MT_WAIT_PAGE = 2,
         MT_CLEAR = 3,
         MT_CRC_RECOVERY = 4,
-        MT_FINISHED = 5
+        MT_FINISHED = 5,
+        MT_WAIT_IDENTITY = 6
     };
     /// A realtime request leaves while the previous answer is still arriving, once this many bytes of
     /// it came (with no minimum interval set).
@@ -92,6 +93,17 @@ public:
     static constexpr int LinkLostSilenceMs = 1500;
     /// After a realtime time-out the request is asked again, then every this many milliseconds.
     static constexpr int ReaskIntervalMs = 100;
+    /// An answer (realtime or page) that comes after the line was silent this long beyond what the line
+    /// needed at its rate to bring it may be another ECU's (a cable moved to another car behind an adapter
+    /// that stayed plugged in): the ECU is asked who it is before any write, burn or command goes, and
+    /// nothing it said meanwhile confirms a write. Far below LinkLostSilenceMs, above any pause of a
+    /// streaming ECU.
+    static constexpr int IdentityGapMs = 250;
+    /// How long each answer of that identity read is awaited before its command is asked again; the read
+    /// ends the link only once the line was silent for LinkLostSilenceMs.
+    static constexpr int IdentityAnswerMs = 1000;
+    /// The line's silence, once no answer is owed, before the identity read's first command goes.
+    static constexpr int IdentityQuietMs = 300;
     /// Answers given up as late or lost that are still awaited at most: more than a silence up to the
     /// bound asks for, so that an ECU that was only slow and answers every request stays in step.
     static constexpr int MaxStaleAnswers = 2 * LinkLostSilenceMs / ReaskIntervalMs;
@@ -108,6 +120,12 @@ public:
     /// Asked for every request before it is queued, whoever hands it here; not owned, null for none.
     void setAdmission(RequestAdmission* admission) { m_admission = admission; }
     void enableRealtime() { m_realtimeEnabled = true; }
+    /// The ECU on the line tells `unit` as its serial number (a k7 in MegaTune mode, asked through its menu):
+    /// after each gap in the realtime stream of IdentityGapMs or more it is asked again before anything
+    /// queued goes, and another one ends the client as a lost link does. Empty: never asked.
+    void checkIdentityAfterGaps(const wxString& unit) { m_expectedUnit = unit; }
+    /// The identity read after a gap found another ECU than the one the client was made for.
+    bool foundAnotherEcu() const { return m_anotherEcu; }
     bool isRealtimeEnabled() const { return m_realtimeEnabled; }
     /// While held, no realtime request leaves (an answer on its way is still read), so that the ECU's
     /// pulse-train stream has the line to itself; releasing goes back to polling when realtime is on, once
@@ -170,6 +188,19 @@ private:
     bool executeBurn(bool dropOnLinkLoss = false);
     bool executeCheckPage(int page);
     void sendRealtimeRequest();
+    /// Sends the identity read's next menu command ("Man", "mci", "bye").
+    void sendIdentityStep(unsigned char* buffer, int& length);
+    void readIdentity(const unsigned char* data, int length);
+    /// The identity read's step has its answer (or, for the menu's entry, its time): the next, or the end.
+    void identityStepDone();
+    /// The identity read starts over on a quiet line (an answer out of step, or a gap inside the read);
+    /// false once it was tried IdentityTries times, the client then ended as a lost link.
+    bool identityReadAgain(const char* why);
+    /// The byte that just came follows a silence longer than the line needed to bring it (see
+    /// IdentityGapMs).
+    bool afterAGap() const;
+    /// A complete page answer (in m_rxBuffer) is handed on, its writes confirmed.
+    void pageAnswered();
     /// False while a hold has just ended and the ECU's stream may still be on the line.
     bool lineQuietAfterHold();
     void readRealtime(unsigned char byte);
@@ -194,8 +225,9 @@ private:
     void realtimeExpired();
     /// How long the line has been silent while an answer was awaited.
     int64_t silentForMs() const;
-    /// The client starts waiting for an answer: with nothing owed, the line's silence counts from now.
-    void startWaiting();
+    /// The client starts waiting for an answer: with nothing owed, the line's silence counts from now, less
+    /// the time the line needs for `sentBytes` to go and the answer's first byte to come.
+    void startWaiting(int sentBytes = 0);
     bool silentPastTimer();
     void countFrequency();
     void activatePageRequest();
@@ -217,8 +249,10 @@ private:
     int m_staleAnswers = 0;
     // The next realtime request is one asked again after a time-out: it goes whatever is owed.
     bool m_askAgain = false;
-    // The last byte from the line, or the start of a wait that began with nothing owed.
+    // The last byte from the line, or the start of a wait that began with nothing owed; and the bytes the
+    // line carries from then until the next one may come (the request sent, then one byte).
     int64_t m_heardMs = 0;
+    int m_bytesBeforeNext = 1;
     std::atomic<unsigned> m_rawCommandsDropped{0};
     int m_rtTimeoutCount = 0;
     int m_pageTimeoutCount = 0;
@@ -266,6 +300,25 @@ private:
     std::vector<std::unique_ptr<QuorCommand>> m_unconfirmed;
     // The current page answer only shows what the ECU holds before kept writes go again.
     bool m_checkingPage = false;
+    // See checkIdentityAfterGaps (set before the client runs). While m_identityDue, nothing queued goes and
+    // no new realtime request leaves: the owed answers are read out, then the menu is asked step by step.
+    wxString m_expectedUnit;
+    bool m_identityDue = false;
+    int m_identityStep = 0;
+    // One step of this read answered out of step; the reads made since the gap.
+    bool m_identityGarbled = false;
+    int m_identityTries = 0;
+    static constexpr int IdentityTries = 6;
+    std::string m_identityAnswer;
+    wxString m_identitySerial;
+    // The read starts over: what the ECU still says of the read given up is read away, not as a record.
+    bool m_identityRestart = false;
+    // The step's command goes again after a time-out (the silence since its first ask still counts).
+    bool m_identityAskAgain = false;
+    // A page that was answered after a gap: handed on once the same ECU told its identity (worker thread).
+    bool m_pageAwaitsIdentity = false;
+    std::vector<unsigned char> m_pageBeforeIdentity;
+    std::atomic<bool> m_anotherEcu{false};
     // Who was told of a write or a burn this link cannot carry (tellNotCarried), from either thread.
     std::mutex m_toldLock;
     std::set<wxString> m_toldNotCarried;

@@ -573,6 +573,12 @@ void QuorDeviceController::resume(int)
     m_reportPortError = true;
     m_resumeSearch = true;
     m_lossToldByOperation = false;
+    // The resume reads who answers itself.
+    m_identityAskedAgain = false;
+    // The frame link may run again before the resume reads who answers (a rate change): what waited in its
+    // queue during the lend stays there until then.
+    if (m_tfController)
+        m_tfController->awaitIdentity();
     m_fsm->resume(false);
     initCommunication();
     registerScanner(nullptr, m_commBase ? static_cast<unsigned>(m_commBase->getBaudRate()) : 0);
@@ -636,10 +642,15 @@ void QuorDeviceController::deviceResumed()
 
 void QuorDeviceController::identityRead(const FirmwareInfo& info)
 {
+    m_identityAskedAgain = false;
     const wxString kept = getFirmwareInfo().getSerialNumber();
     if (info.getSerialNumber() == kept)
     {
-        goOnWithTheEcuResumed();
+        if (dynamic_cast<ConfirmingIdentity*>(m_fsm->getState()))
+            goOnWithTheEcuResumed();
+        else if (m_linkMode == 1 && m_tfController)
+            // The frame link after a gap: what it held goes on to the same ECU, in the step it was in.
+            m_tfController->identityMatched(kept);
         return;
     }
     // Another ECU came behind the port the link kept open: it is found and named as any new unit, and what
@@ -784,6 +795,9 @@ void QuorDeviceController::startMegatuneClient(bool realtime, bool readAll, bool
 {
     auto* client = new Megatune(m_fsm.get(), this, m_megatuneConfig, description());
     client->setAdmission(this);
+    // A k7 tells its serial number through its menu: a gap in the stream has the client ask it again.
+    if (isK7() && getDeviceMode() == ECUInfo::MODE_MEGATUNE)
+        client->checkIdentityAfterGaps(getFirmwareInfo().getSerialNumber());
     // What the client this one replaces still holds goes with the edits kept before it, in their order.
     keepUnfinishedWrites();
     std::vector<std::unique_ptr<QuorCommand>> kept;
@@ -1032,6 +1046,10 @@ void QuorDeviceController::initTriggerFrameMode()
         registerAndStartCommunicationClient(new StepFailure(m_fsm.get()));
         return;
     }
+    // Nothing but the ECU's details goes before it is known; their answer is this step's, not that of a read
+    // after a gap on a link before.
+    m_identityAskedAgain = false;
+    m_tfController->awaitIdentity();
     registerAndStartCommunicationClient(m_tfController->createClient(m_commBase));
     m_tfController->fetchFirmwareInfo();
 }
@@ -1299,9 +1317,23 @@ void QuorDeviceController::OnGeneralEvent(GeneralEvent& event)
                         "\" of the trigger-frame link while another client runs on it is dropped");
         return;
     }
-    if (text == "FirmwareInfoFetched")
+    if (text == TriggerFrameCommunicationController::IdentityInDoubt)
     {
-        if (auto* info = dynamic_cast<FirmwareInfo*>(fetched.get()))
+        // The frame link holds everything queued meanwhile, in whatever step the link is (streaming, reading
+        // the pages, changing the rate): the ECU tells who it is first, and the step goes on once it is the
+        // same one. A read of who answers under way goes on: its gaps and time-outs are its link's own.
+        if (m_identityAskedAgain || dynamic_cast<ConfirmingIdentity*>(m_fsm->getState()))
+            return;
+        m_identityAskedAgain = true;
+        m_tfController->fetchFirmwareInfo();
+    }
+    else if (text == "FirmwareInfoFetched")
+    {
+        auto* info = dynamic_cast<FirmwareInfo*>(fetched.get());
+        // The answer of a read after a gap is the link's own, whatever step it came in.
+        if (info && m_identityAskedAgain)
+            identityRead(*info);
+        else if (info)
             m_fsm->OnFirmwareInfoFetched(*info);
     }
     else if (text == "FirmwareDataSynced")

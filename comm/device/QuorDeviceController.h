@@ -345,7 +345,14 @@ private:
     /// is told not run (GUI thread).
     void unitIdentified();
     /// The link no longer knows which ECU is on its line (the line went, the ECU fell silent).
-    void unitGone() { m_unitOnTheLine.clear(); }
+    void unitGone()
+    {
+        m_unitOnTheLine.clear();
+        m_identityAskedAgain = false;
+    }
+    /// The frame link reads the ECU's identity again after a gap (GUI thread): the answer is taken as who
+    /// answers, in whatever step the link is; a gap meanwhile asks nothing more.
+    bool m_identityAskedAgain = false;
     /// Tells the command given for `unit` as not run, `answers` the ECU that answers (empty: the link
     /// ended first). A command refused for the ECU that answers is told once since that ECU was found on
     /// the line, however many of its requests the link drops.

@@ -669,6 +669,11 @@ void LinkLent::OnTimeout()
 
 // --- Connected ----------------------------------------------------------------------------------------
 
+void Connected::OnFirmwareInfoFetched(const FirmwareInfo& info)
+{
+    m_fsm->steps()->identityRead(info);
+}
+
 void Connected::OnTimeout()
 {
     logLine(Red, "Connected::OnTimeout");

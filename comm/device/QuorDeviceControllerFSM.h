@@ -203,6 +203,8 @@ class Connected : public QuorDeviceControllerState
 {
 public:
     using QuorDeviceControllerState::QuorDeviceControllerState;
+    /// The running link read the ECU's identity again (after a gap in its answers).
+    void OnFirmwareInfoFetched(const FirmwareInfo& info) override;
     void OnTimeout() override;
     void OnDeviceModeSelected(ECUInfo::EcuMode mode) override;
     void OnBaudrateChanged(unsigned baudRate) override;

@@ -7,6 +7,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/packets/PacketEvents.h"
+#include "comm/packets/TriggerFrame.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DeviceEvents.h"
 #include "common/DirHelper.h"
@@ -43,6 +44,9 @@ enum class Road
     ResumeToAMode,
     /// The link simply runs; the ECU behind it falls silent for PauseMs, then another answers.
     RunningLinkWithAPause,
+    /// A page read is on the line when the cable goes; the adapter holds the page's answer (made, not yet
+    /// sent), and after PauseMs it comes from behind the port as if from the ECU that answers there now.
+    PageReadWithAPause,
 };
 
 struct SwapCase
@@ -52,6 +56,10 @@ struct SwapCase
     Road road;
     /// Another unit behind the port (else the same ECU answers again).
     bool otherUnit;
+    /// The ECU back answers the serial number of the identity read this late (0: at once): later than the
+    /// read's own wait for it, well inside the silence the link takes as lost. The link then goes on with
+    /// no loss told.
+    int lateSerialMs = 0;
 };
 
 /// What the application hears of the link: its events in arrival order.
@@ -177,7 +185,25 @@ protected:
             editAndBurn();
             runEventLoopFor(PauseMs / 2);
             m_ecu.swapEcuBehindTheLine(next);
+            if (row.lateSerialMs > 0)
+            {
+                m_ecu.faults().lateSerialMs = row.lateSerialMs;
+                m_ecu.faults().lateSerials = 1;
+            }
             m_ecu.faults().silent = false;
+            break;
+        case Road::PageReadWithAPause:
+            m_ecu.faults().pauseAtMenuPageReads = m_ecu.pageReads() + 1;
+            {
+                const GivenForUnit given(SimK7Ecu::SerialText, "Table > Read");
+                m_controller->request(std::make_unique<ReadPageCommand>(1));
+            }
+            ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.faults().paused.load(); }, 60000))
+                << "the page was not asked for";
+            editAndBurn();
+            runEventLoopFor(PauseMs);
+            m_ecu.swapEcuBehindTheLine(next);
+            m_ecu.faults().paused = false;
             break;
         }
     }
@@ -199,17 +225,30 @@ TEST_P(EcuBehindAnOpenPort, TheLinkReadsWhoAnswersAndGivesNothingOfTheFirstEcuTo
     ASSERT_NO_FATAL_FAILURE(connectStreaming());
     const size_t mark = m_app.events.size();
     const std::vector<std::string> firstTook = m_ecu.writesOf(SimK7Ecu::SerialText);
+    const int menuEntries = m_ecu.menuEntryRequests();
     ASSERT_NO_FATAL_FAILURE(changeTheEcuOnTheRoad());
 
     if (!row.otherUnit)
     {
-        // The same ECU answers: what waited for it reaches it, and the link goes on as before.
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] { return m_ecu.writesOf(SimK7Ecu::SerialText).size() >= firstTook.size() + 2; }, 60000))
+        // The same ECU answers: what waited for it reaches it, and the link goes on as before. A pause whose
+        // silence outlasts the identity read's own request as well is taken as the link's loss: the burn is
+        // then told not confirmed and sent to no ECU again, and the write kept goes to the same ECU back.
+        const auto took = [&] { return m_ecu.writesOf(SimK7Ecu::SerialText).size() - firstTook.size(); };
+        const auto lost = [&] { return m_app.countSince(mark, QDC_EVENT_DEVICE_DISCONNECTED) > 0; };
+        ASSERT_TRUE(runEventLoopUntil([&] { return took() >= 2 || (took() >= 1 && lost()); }, 60000))
             << "the edit kept for the same ECU did not reach it";
         EXPECT_EQ(m_ecu.pageRam(1)[5], 0x42);
         EXPECT_EQ(m_app.countSince(mark, QDC_EVENT_DEVICE_CONNECTED), 0) << "the same ECU was taken as new";
+        if (row.lateSerialMs > 0 || row.road == Road::PageReadWithAPause)
+        {
+            // The link that read who answers (its serial number late, or after the page) carried the write
+            // and the burn on.
+            EXPECT_FALSE(lost()) << "the identity read after the pause ended the link";
+            EXPECT_GT(m_ecu.menuEntryRequests(), menuEntries) << "the ECU was not asked who it is";
+        }
         EXPECT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
+        if (lost())
+            m_controller->enableRealtime();
         ASSERT_NO_FATAL_FAILURE(streams());
         return;
     }
@@ -238,7 +277,62 @@ INSTANTIATE_TEST_SUITE_P(
         SwapCase{"MenuModeLendOtherUnit", Link::MenuMode, Road::ResumeAfterALend, true},
         SwapCase{"MenuModeLendSameUnit", Link::MenuMode, Road::ResumeAfterALend, false},
         SwapCase{"MenuModeModeSwitchOtherUnit", Link::MenuMode, Road::ResumeToAMode, true},
+        SwapCase{"MenuModeRunningWithAPauseOtherUnit", Link::MenuMode, Road::RunningLinkWithAPause, true},
         SwapCase{"MenuModeRunningWithAPauseSameUnit", Link::MenuMode, Road::RunningLinkWithAPause, false},
+        SwapCase{"MenuModePageReadWithAPauseOtherUnit", Link::MenuMode, Road::PageReadWithAPause, true},
+        SwapCase{"MenuModePageReadWithAPauseSameUnit", Link::MenuMode, Road::PageReadWithAPause, false},
+        SwapCase{"MenuModeRunningWithAPauseSameUnitSerialLate", Link::MenuMode, Road::RunningLinkWithAPause,
+                 false, 1200},
         SwapCase{"TriggerFrameLendOtherUnit", Link::TriggerFrame, Road::ResumeAfterALend, true},
-        SwapCase{"TriggerFrameLendSameUnit", Link::TriggerFrame, Road::ResumeAfterALend, false}),
+        SwapCase{"TriggerFrameLendSameUnit", Link::TriggerFrame, Road::ResumeAfterALend, false},
+        SwapCase{"TriggerFrameRunningWithAPauseOtherUnit", Link::TriggerFrame, Road::RunningLinkWithAPause,
+                 true},
+        SwapCase{"TriggerFrameRunningWithAPauseSameUnit", Link::TriggerFrame, Road::RunningLinkWithAPause,
+                 false}),
+    [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+
+namespace {
+class EcuIdentityReadAfterAGap : public EcuBehindAnOpenPort
+{
+};
+} // namespace
+
+// The running frame link: the ECU falls silent while an edit is given, and answers again; the link reads who
+// answers, and the first request of that read goes unanswered too (as at a line the ECU does not hear well).
+// The read is sent again as the link's requests are, not taken for a second gap that ends the link: the same
+// ECU goes on without a loss told, and the edit kept for it reaches it.
+TEST_P(EcuIdentityReadAfterAGap, AnUnansweredIdentityReadIsSentAgainAndTheSameEcuGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(connectStreaming());
+    const size_t mark = m_app.events.size();
+    const std::vector<std::string> firstTook = m_ecu.writesOf(SimK7Ecu::SerialText);
+    const auto details = [&] {
+        const std::vector<int> types = m_ecu.triggerFrameTypesOf(SimK7Ecu::SerialText);
+        return std::count(types.begin(), types.end(), int(TriggerFrameEx::READ_ECU_DETAILS_REQUEST));
+    };
+    const long detailsBefore = details();
+
+    m_ecu.faults().unansweredDetails = 1;
+    m_ecu.faults().silent = true;
+    const long heard = m_ecu.frameEndsReceived();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.frameEndsReceived() > heard; }, 60000))
+        << "no request reached the silent ECU";
+    editAndBurn();
+    m_ecu.faults().silent = false;
+
+    const auto took = [&] { return m_ecu.writesOf(SimK7Ecu::SerialText).size() - firstTook.size(); };
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return took() >= 2 || m_app.countSince(mark, QDC_EVENT_DEVICE_DISCONNECTED) > 0; }, 60000))
+        << "the edit kept for the same ECU did not reach it";
+    EXPECT_EQ(m_app.countSince(mark, QDC_EVENT_DEVICE_DISCONNECTED), 0) << "the link was taken as lost";
+    EXPECT_EQ(took(), 2u);
+    EXPECT_EQ(m_ecu.pageRam(1)[5], 0x42);
+    EXPECT_GE(details(), detailsBefore + 4) << "who answers was not read again";
+    EXPECT_EQ(m_controller->unitOnTheLine(), SimK7Ecu::SerialText);
+    ASSERT_NO_FATAL_FAILURE(streams());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, EcuIdentityReadAfterAGap,
+    ::testing::Values(SwapCase{"TriggerFrame", Link::TriggerFrame, Road::RunningLinkWithAPause, false}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });

@@ -364,3 +364,98 @@ TEST(TriggerFrameWorker, AnAnswerOfAKnownLengthIsReadInAFewWakeUpsAndEveryFrameA
                 EXPECT_LE(wakeUpsAt[i] - wakeUpsAt[i - 1], c.wakeUpsPerAnswer) << "answer " << i;
     }
 }
+
+namespace {
+/// A run of answer bytes the worker reads off the line at once: the line's pause before its first byte
+/// (after the request's last byte, or the run before), and its bytes (0: the rest of the answer).
+struct AnswerRun
+{
+    long pauseMs;
+    size_t bytes;
+};
+
+struct SilenceCase
+{
+    const char* name;
+    int rate;
+    /// Data bytes of the SRAM write asked, and of its answer.
+    size_t requestData;
+    size_t answerData;
+    std::vector<AnswerRun> runs;
+    bool doubted;
+};
+
+/// Milliseconds `bytes` take on a line of `rate` baud, ten bits a byte.
+long wireMs(size_t bytes, int rate)
+{
+    return static_cast<long>(bytes) * 10 * 1000 / rate;
+}
+
+bool identityDoubted(const std::vector<EventRecorder::Record>& events)
+{
+    return std::any_of(events.begin(), events.end(), [](const EventRecorder::Record& event) {
+        return event.text == TriggerFrameCommunicationController::IdentityInDoubt;
+    });
+}
+} // namespace
+
+// The running link doubts who answers only when the line itself fell silent within an answer for 250 ms or
+// more: the time a long request or a long answer needs on the wire at a slow rate is no silence, however the
+// worker reads the answer off the line (in one wake-up once it is all in, or a few bytes and then the rest).
+// Doubted, the next request waits for the ECU's identity; not doubted, it leaves as the answer comes.
+TEST(TriggerFrameLinkSilence, OnlyTheLinesSilenceWithinAnAnswerPutsTheEcuInDoubt)
+{
+    const SilenceCase cases[] = {
+        {"ALongRequestAtTheSlowRate", 9600, 240, 2, {{5, 0}}, false},
+        {"ALongAnswerAtTheSlowRateReadInTwoPieces", 9600, 2, 300, {{5, 8}, {0, 0}}, false},
+        {"ALongAnswerAtTheSlowRateReadAtOnce", 9600, 2, 300, {{5, 0}}, false},
+        {"ALongRequestAndAnswerWithAShortPause", 9600, 240, 300, {{10, 100}, {200, 0}}, false},
+        {"ASilenceBeforeTheAnswer", 9600, 2, 2, {{300, 0}}, true},
+        {"ASilenceWithinTheAnswer", 57600, 2, 40, {{2, 10}, {300, 0}}, true},
+        {"ASilenceAfterALongRequest", 9600, 240, 2, {{260, 0}}, true},
+    };
+    for (const SilenceCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        long now = 0;
+        RecordingTransport line;
+        EventRecorder owner;
+        TriggerFrameCommunicationController link(&owner);
+        link.setClock([&now] { return now; });
+        TriggerFrameCommunicationClient pump(&link, &line);
+        pump.setSleepTime(0);
+        pump.setLine(row.rate, 10);
+        link.identityMatched("v1.1_u482913");
+
+        SimTriggerFrameEcu::Bytes write(row.requestData, 0x11);
+        write.push_back(0xFB);
+        link.request(TriggerFrameRequest(frameOf(Body(write.begin(), write.end())), 5000, 1));
+        link.request(TriggerFrameRequest(frameOf({0xA0})));
+        unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
+        int length = 0;
+        pump.write(buffer, length);
+        ASSERT_EQ(static_cast<size_t>(length), SimTriggerFrameEcu::wire(write).size());
+
+        SimTriggerFrameEcu::Bytes answerBody(row.answerData, 0x22);
+        answerBody.push_back(0x7B);
+        const SimTriggerFrameEcu::Bytes answer = SimTriggerFrameEcu::wire(answerBody);
+        now = wireMs(static_cast<size_t>(length), row.rate);
+        size_t fed = 0;
+        for (const AnswerRun& run : row.runs)
+        {
+            const size_t bytes = run.bytes == 0 ? answer.size() - fed : run.bytes;
+            now += run.pauseMs + wireMs(bytes, row.rate);
+            for (size_t i = fed; i < fed + bytes; ++i)
+            {
+                unsigned char b = answer[i];
+                pump.read(&b, 1);
+            }
+            fed += bytes;
+        }
+        const std::vector<EventRecorder::Record> events = owner.take();
+        EXPECT_EQ(identityDoubted(events), row.doubted);
+        EXPECT_EQ(line.writes.size(), row.doubted ? 0u : 1u)
+            << "the request queued behind the answer "
+            << (row.doubted ? "left before" : "did not leave after") << " the ECU was asked who it is";
+    }
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 struct QueueFixture : ::testing::Test
 {
@@ -309,4 +311,81 @@ TEST_F(QueueFixture, TriggerLogSwitchBypassesAPendingRequest)
     EXPECT_EQ(events[1].value, 1);
     EXPECT_EQ(events[2].text, "TLOG_NODATA");
     EXPECT_EQ(events[2].value, 0);
+}
+
+namespace {
+size_t doubtsIn(const std::vector<EventRecorder::Record>& events)
+{
+    return static_cast<size_t>(
+        std::count_if(events.begin(), events.end(), [](const EventRecorder::Record& e) {
+            return e.text == TriggerFrameCommunicationController::IdentityInDoubt;
+        }));
+}
+} // namespace
+
+TEST_F(QueueFixture, AReadOfWhoAnswersThatMeetsATimeOutIsSentAgainAndNothingElseLeavesBeforeItsAnswer)
+{
+    // The running link's request goes unanswered past its time: who answers is in doubt, once. The read of
+    // the ECU's identity that follows goes unanswered too: it is sent again as any request (no second doubt,
+    // which would end the link), and the request held for it and a write queued meanwhile wait for its
+    // answer.
+    queue.identityMatched("v1.1_u482913");
+    queue.request(requestOf({0xA0}, 1000, 1));
+    EXPECT_EQ(send(), Body({0xA0}));
+    now = 1001;
+    EXPECT_TRUE(queue.onIdle());
+    EXPECT_EQ(doubtsIn(owner.take()), 1u);
+    queue.request(requestOf({0x11, 0x02, 0x00, 0x25, 0xFB}));
+    queue.request(requestOf({0x03, 0xF2}, 1000, 1));
+    EXPECT_EQ(send(), Body({0x03, 0xF2}));
+    now = 2002;
+    EXPECT_TRUE(queue.onIdle());
+    EXPECT_EQ(send(), Body({0x03, 0xF2})) << "the identity read was not sent again first";
+    EXPECT_EQ(doubtsIn(owner.take()), 0u) << "the identity read's own time-out was taken for a second gap";
+    queue.onReceiveTriggerFrame(frameOf({'x', 0x03, 0x72}));
+    EXPECT_EQ(send(), Body()) << "a request went out before the owner knew who answers";
+    queue.identityMatched("v1.1_u482913");
+    EXPECT_EQ(send(), Body({0xA0}));
+    queue.onReceiveTriggerFrame(frameOf({0x01, 0x20}));
+    EXPECT_EQ(send(), Body({0x11, 0x02, 0x00, 0x25, 0xFB}));
+}
+
+TEST_F(QueueFixture, ARequestHeldForTheIdentityAgainAndAgainIsSentNoMoreOftenThanItsTries)
+{
+    // Each time-out of the request puts who answers in doubt; the same ECU answers each identity read. The
+    // request still ends the link after its own sends (the first and its two resends), never more.
+    queue.identityMatched("v1.1_u482913");
+    queue.request(requestOf({0xA0}, 1000, 1));
+    int sends = 0;
+    bool linkEnded = false;
+    for (int round = 0; round < 20 && !linkEnded; ++round)
+    {
+        if (send() == Body({0xA0}))
+            ++sends;
+        now += 1001;
+        linkEnded = !queue.onIdle();
+        if (doubtsIn(owner.take()) > 0)
+            queue.identityMatched("v1.1_u482913");
+    }
+    EXPECT_TRUE(linkEnded) << "the held request was sent " << sends << " times and the link never ended";
+    EXPECT_EQ(sends, 3);
+}
+
+TEST_F(QueueFixture, ARecordingsEndPutsTheEcuInDoubtOnceItsSwitchOffIsAnswered)
+{
+    // The logger streams on until its switch-off reaches it: the switch-off leaves first, and who answers
+    // is read once the ECU answered it; a write queued meanwhile waits for that.
+    queue.setTriggerLogMode(true);
+    queue.identityMatched("v1.1_u482913");
+    queue.setTriggerLogMode(false);
+    queue.request(requestOf({0x00, 0x03, 0xF7}));
+    queue.request(requestOf({0x11, 0x02, 0x00, 0x25, 0xFB}));
+    EXPECT_EQ(send(), Body({0x00, 0x03, 0xF7})) << "the recording's switch-off was held";
+    EXPECT_EQ(doubtsIn(owner.take()), 0u);
+    queue.onReceiveTriggerFrame(frameOf({0x01, 0x02, 0x01}));
+    queue.onReceiveTriggerFrame(frameOf({0x00, 0x77}));
+    EXPECT_EQ(doubtsIn(owner.take()), 1u);
+    EXPECT_EQ(send(), Body()) << "the write went before the owner knew who answers";
+    queue.identityMatched("v1.1_u482913");
+    EXPECT_EQ(send(), Body({0x11, 0x02, 0x00, 0x25, 0xFB}));
 }

@@ -682,7 +682,12 @@ void SimK7Ecu::processMegatune(unsigned char byte, std::vector<unsigned char>& o
                 answer.push_back(static_cast<unsigned char>(crc >> 8));
             }
             out.insert(out.end(), answer.begin(), answer.end());
-            if (++m_pageReads == m_faults.pullAtPageReads)
+            if (++m_pageReads == m_faults.pauseAtMenuPageReads)
+            {
+                m_faults.pauseAtMenuPageReads = -1;
+                pauseItself();
+            }
+            if (m_pageReads == m_faults.pullAtPageReads)
             {
                 m_faults.pullAtPageReads = -1;
                 pullCableLocked();
@@ -793,6 +798,12 @@ void SimK7Ecu::processMan(unsigned char byte, std::vector<unsigned char>& out)
     {
         if (m_faults.strayBeforeSerial >= 0)
             out.push_back(static_cast<unsigned char>(m_faults.strayBeforeSerial.load()));
+        if (m_faults.lateSerials > 0)
+        {
+            --m_faults.lateSerials;
+            m_lateAt = static_cast<long>(out.size());
+            m_lateMs = m_faults.lateSerialMs;
+        }
         append(out, m_serial);
     }
     else if (text == "mcd" || text == "mct")

@@ -96,6 +96,9 @@ public:
         /// Once this many trigger-frame page reads are answered in all (pageReads), the ECU sets `paused`
         /// itself right after that answer is made, before it leaves (-1: none).
         std::atomic<int> pauseAtPageReads{-1};
+        /// The same for the MegaTune side's page reads: the page answer is made, then the ECU stands still
+        /// before it leaves (-1: none).
+        std::atomic<int> pauseAtMenuPageReads{-1};
         /// Once this many page reads are answered in all (pageReads, either protocol), the cable is pulled
         /// right there, on the ECU's own thread, as that answer is made (-1: none).
         std::atomic<int> pullAtPageReads{-1};
@@ -144,6 +147,10 @@ public:
         /// A byte left on the line (the tail of an earlier answer) that reaches the host just before
         /// each serial number answer (-1: none).
         std::atomic<int> strayBeforeSerial{-1};
+        /// The next N serial number answers ("mci") leave `lateSerialMs` after the command came, as from a
+        /// menu busy for a moment; what the menu answers after them waits behind them.
+        std::atomic<int> lateSerials{0};
+        std::atomic<int> lateSerialMs{0};
         /// The menu's switch into trigger-frame mode ("Mat") is ignored: the ECU stays where it is.
         std::atomic<bool> refuseTriggerFrameMode{false};
         /// The next N EEPROM write answers confirm a length one too many (the chunk is not applied).

@@ -155,6 +155,9 @@ int main(int argc, char** argv)
     bool byteTimed = false;
     int pullAtWrite = 0;
     int holdAtWrite = -1;
+    bool swapAtWake = false;
+    const char* const units[] = {SimK7Ecu::SerialText, "v1.1_u777001"};
+    int unit = 0;
     int outSeconds = 1;
     bool sramFollowsEeprom = false;
     std::string countsPath;
@@ -187,6 +190,8 @@ int main(int argc, char** argv)
                 "the\n"
                 "                         port kept open (the host's driver holds what it sends), and puts\n"
                 "                         it back --out seconds later on the same port (0: at once)\n"
+                "  --swap-at-wake         the ECU a SIGUSR2 wakes is the other unit (777001, then the first\n"
+                "                         again), the port and its line kept open all along\n"
                 "  --drop-write PAGE OFF  every write to that byte is acknowledged, not taken\n"
                 "  --late-eeprom-write N  the answer to the N-th EEPROM write leaves only when the host\n"
                 "                         sends again\n"
@@ -243,6 +248,8 @@ int main(int argc, char** argv)
             outSeconds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--pull-at-write" && i + 1 < argc)
             pullAtWrite = std::atoi(argv[++i]);
+        else if (arg == "--swap-at-wake")
+            swapAtWake = true;
         else if (arg == "--hold-at-write" && i + 1 < argc)
             holdAtWrite = std::atoi(argv[++i]);
         else if (arg == "--baud" && i + 1 < argc)
@@ -357,6 +364,8 @@ int main(int argc, char** argv)
     bool armed = false;
     bool holdArmed = false;
     size_t opsShown = 0;
+    // The trigger logger's switch-ons shown so far (told per unit once another is behind the line).
+    int loggerStartsShown = 0;
     int lateAnswersShown = 0;
     // The ECU's own page index of a description page of 1.2.23: the order the pages were added in.
     const auto ecuPageOf = [](int page) {
@@ -518,20 +527,34 @@ int main(int argc, char** argv)
                 framesShown = true;
             }
         }
-        if (replugsSeen > 0)
+        if (replugsSeen > 0 || (swapAtWake && silenceSeen > 0))
         {
             static const char* const kinds[] = {"write", "burn", "store", "load"};
             const std::vector<SimK7Ecu::MemoryOp> ops = ecu.memoryOps();
             for (; opsShown < ops.size(); ++opsShown)
-                std::printf("on line %u: %s (EEPROM control %d), RAM bytes not burnt: %u\n",
-                            ops[opsShown].connection, kinds[ops[opsShown].kind], ops[opsShown].code,
-                            static_cast<unsigned>(ops[opsShown].unburnt));
+                std::printf("on line %u (%s): %s (EEPROM control %d), RAM bytes not burnt: %u\n",
+                            ops[opsShown].connection, units[unit], kinds[ops[opsShown].kind],
+                            ops[opsShown].code, static_cast<unsigned>(ops[opsShown].unburnt));
+            for (; loggerStartsShown < ecu.triggerLogStarts(); ++loggerStartsShown)
+                std::printf("on line %u (%s): trigger logger switched on (40 03 f7)\n", ecu.connection(),
+                            units[unit]);
             std::fflush(stdout);
         }
         if (silenceToggles != silenceSeen)
         {
             silenceSeen = silenceToggles;
-            ecu.faults().silent = silenceSeen % 2 == 1;
+            const bool silent = silenceSeen % 2 == 1;
+            if (!silent && swapAtWake)
+            {
+                unit = 1 - unit;
+                ecu.swapEcuBehindTheLine(units[unit]);
+                // From here on what it prints is what this unit takes.
+                opsShown = ecu.memoryOps().size();
+                loggerStartsShown = ecu.triggerLogStarts();
+                std::printf("another ECU behind the line, the port kept open: %s\n", units[unit]);
+                std::fflush(stdout);
+            }
+            ecu.faults().silent = silent;
         }
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Twenty seconds from idle to 6000 rpm and back; the throttle and the pressure lead the speed.

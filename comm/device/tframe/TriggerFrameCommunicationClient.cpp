@@ -89,6 +89,8 @@ void TriggerFrameCommunicationClient::write(unsigned char* buffer, int& length)
 void TriggerFrameCommunicationClient::requestSent(const unsigned char* wire, size_t length)
 {
     m_request.assign(reinterpret_cast<const char*>(wire), length);
+    m_controller->setLine(m_lineRate, m_bitsPerByte);
+    m_controller->requestOnTheLine(length);
     const auto known = m_answerLengths.find(m_request);
     m_answerLength = known == m_answerLengths.end() ? 0 : known->second;
 }
@@ -149,6 +151,7 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
         return;
     }
     const unsigned char byte = data[0];
+    m_controller->byteHeard();
     m_idleCount = 0;
     if (!tl)
         m_passwordState = 0;
@@ -180,7 +183,11 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
             // the window; a port that fails ends the pass as any port failure does.
             const int rate = m_controller->rateOnAnswer();
             if (rate > 0 && m_port)
+            {
                 m_port.setBaudRate(rate);
+                // The request sent next in this pass, and its answer, cross the line at the new rate.
+                setLine(rate, m_bitsPerByte);
+            }
         }
         if (tl)
         {

@@ -50,6 +50,15 @@ bool countOperationWrite(const TriggerFrameRequest& request, OperationWrites& co
     return true;
 }
 
+// The trigger logger's switch-off (the test tools' command that stops the stream).
+bool isRecordingSwitchOff(const TriggerFrameExPtr& frame)
+{
+    if (!frame || frame->getType() != TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND)
+        return false;
+    const IntArray& body = frame->getData();
+    return body.size() >= 3 && body[0] == 0 && body[1] == 3;
+}
+
 // `counts` less `less`, none below 0.
 void takeAway(OperationWrites& counts, const OperationWrites& less)
 {
@@ -173,6 +182,7 @@ bool SynchronousHandler::isTimedout(long now)
     TriggerFrameRequest again = r;
     m_pending.pop_front();
     --again.tryCount;
+    m_resent = true;
     m_waiting.push_front(again);
     return false;
 }
@@ -182,6 +192,15 @@ std::shared_ptr<TriggerFrameRequest> SynchronousHandler::getLastRequest()
     if (m_pending.empty())
         return nullptr;
     return std::make_shared<TriggerFrameRequest>(m_pending.front());
+}
+
+void SynchronousHandler::takeHeld(std::vector<TriggerFrameRequest>& inFlight,
+                                  std::vector<TriggerFrameRequest>& waiting)
+{
+    inFlight.assign(m_pending.begin(), m_pending.end());
+    waiting.assign(m_waiting.begin(), m_waiting.end());
+    m_pending.clear();
+    m_waiting.clear();
 }
 
 std::vector<TriggerFrameRequest> SynchronousHandler::cleanup()
@@ -483,14 +502,18 @@ void TriggerFrameCommunicationController::parkHeldRequests()
     {
         // What it held waits unanswered (or is dropped with its operation) and is no more in flight.
         m_inFlight = OperationWrites();
-        // The one in flight first, then those waiting to be resent: the order they were asked in.
-        for (TriggerFrameRequest& held : m_handler->cleanup())
+        // The one in flight first, then those waiting to be resent: the order they were asked in. Each goes
+        // back with the sends it had left, so that holding it for the identity again and again never gives
+        // it more: the one in flight, whose answer the new line cannot bring, is sent at least once more.
+        std::vector<TriggerFrameRequest> inFlight;
+        std::vector<TriggerFrameRequest> waiting;
+        m_handler->takeHeld(inFlight, waiting);
+        for (TriggerFrameRequest& held : inFlight)
         {
-            // Taken back as not yet sent: the handler counts the send again when it gets it back.
-            if (held.tryCount > 0)
-                --held.tryCount;
+            held.tryCount = std::max(held.tryCount, 1u);
             m_parked.push_back(held);
         }
+        m_parked.insert(m_parked.end(), waiting.begin(), waiting.end());
         if (!m_parked.empty())
             Logger::logf(LOG_MESSAGE, "%d frame(s) in flight when the link went wait for the ECU's identity",
                          static_cast<int>(m_parked.size()));
@@ -561,8 +584,10 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
     if (m_awaitIdentity)
     {
         // A new connection: the ECU there tells who it is before anything else reaches it.
+        // A rate change carries nothing for an ECU: the link's own way to the line the identity is read on.
         const auto details = [](const TriggerFrameRequest& request) {
-            return request.frame && request.frame->getType() == TriggerFrameEx::READ_ECU_DETAILS_REQUEST;
+            return request.frame && (request.frame->getType() == TriggerFrameEx::READ_ECU_DETAILS_REQUEST ||
+                                     request.frame->getType() == TriggerFrameEx::CHANGE_BAUDRATE_REQUEST);
         };
         if (m_queue.try_take_first(details, next))
             m_handler->add(next);
@@ -580,7 +605,7 @@ void TriggerFrameCommunicationController::dispatchNextRequest()
         {
             m_inFlight = OperationWrites();
             windowBurnOnLine(next);
-            m_handler->add(next);
+            m_handler->putBack(next);
             return;
         }
     }
@@ -619,6 +644,10 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
     if (!frame)
         return;
     const int type = frame->getType();
+    // The line went silent within this answer: the ECU behind the port may be another one now (a cable moved
+    // to another car). The time a long request or answer takes on the wire at a slow rate is no silence.
+    const long silence = longestSilence();
+    m_silence = 0;
     if (m_triggerLogMode)
     {
         if ((type <= 97 && type != TriggerFrameEx::READ_REALTIME_RESPONSE) ||
@@ -660,6 +689,13 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
                 --m_burnsUnanswered;
         }
         const TriggerFrameExPtr& answered = m_handler->lastAnswered();
+        if (silence >= IdentityGapMs && !m_triggerLogMode && !answeringUnit().empty())
+            doubtIdentity(wxString::Format("an answer after %ld ms of silence on the line", silence));
+        // The ECU's logger stopped: the recording heeded no gap, so the ECU may be another one since it
+        // began.
+        if (answered && isRecordingSwitchOff(answered) && m_recordingEnded.exchange(false) &&
+            !answeringUnit().empty())
+            doubtIdentity("the recording ended");
         if (answered && answered->getType() == TriggerFrameEx::SRAM_WRITE_REQUEST)
         {
             // Kept before anything is posted: a link that ends now is reported behind this answer, and
@@ -689,7 +725,70 @@ bool TriggerFrameCommunicationController::onIdle()
     dropHeldOperationRequests();
     // A request sent on the link that went is no time-out of the new one.
     parkHeldRequests();
-    return !m_handler->isTimedout(getTimeStamp());
+    const bool timedOut = m_handler->isTimedout(getTimeStamp());
+    // Unanswered past its time: another ECU may answer behind the port by now. The request is not sent again
+    // before the ECU has told who it is (held with the rest, it goes to the same ECU only). Only where an
+    // ECU is known: a link that has read none has no identity to doubt, and a read of it under way is sent
+    // again as any request.
+    if (m_handler->takeResent() && !m_triggerLogMode && !answeringUnit().empty())
+        doubtIdentity("a request went unanswered past its time");
+    return !timedOut;
+}
+
+void TriggerFrameCommunicationController::doubtIdentity(const wxString& why)
+{
+    if (m_awaitIdentity)
+        return;
+    Logger::logf(LOG_MESSAGE, "trigger-frame link: %s: the ECU's identity is read before anything else goes",
+                 why);
+    awaitIdentity();
+    postGeneral(IdentityInDoubt, 0);
+}
+
+void TriggerFrameCommunicationController::setLine(int baud, int bitsPerByte)
+{
+    m_lineRate = baud > 0 ? baud : 0;
+    m_bitsPerByte = bitsPerByte > 0 ? bitsPerByte : 10;
+}
+
+void TriggerFrameCommunicationController::requestOnTheLine(size_t bytes)
+{
+    const long now = getTimeStamp();
+    const long wire = m_lineRate > 0 ? static_cast<long>(bytes * static_cast<size_t>(m_bitsPerByte) * 1000 /
+                                                         static_cast<size_t>(m_lineRate))
+                                     : 0;
+    m_busyUntil = std::max(now, m_busyUntil) + wire;
+    m_runBytes = 0;
+    m_silence = 0;
+}
+
+void TriggerFrameCommunicationController::byteHeard()
+{
+    const long now = getTimeStamp();
+    // The worker hands on what one read took off the line byte by byte, in a moment: those bytes crossed the
+    // line one after the other before it, however long they took.
+    if (m_runBytes > 0 && now - m_runEnd > 1)
+        closeHeardRun();
+    ++m_runBytes;
+    m_runEnd = now;
+}
+
+void TriggerFrameCommunicationController::closeHeardRun()
+{
+    if (m_runBytes == 0)
+        return;
+    const long wire = m_lineRate > 0 ? static_cast<long>(m_runBytes * static_cast<size_t>(m_bitsPerByte) *
+                                                         1000 / static_cast<size_t>(m_lineRate))
+                                     : 0;
+    m_silence = std::max(m_silence, m_runEnd - m_busyUntil - wire);
+    m_busyUntil = std::max(m_busyUntil, m_runEnd);
+    m_runBytes = 0;
+}
+
+long TriggerFrameCommunicationController::longestSilence()
+{
+    closeHeardRun();
+    return m_silence;
 }
 
 void TriggerFrameCommunicationController::timeout()
@@ -708,6 +807,13 @@ void TriggerFrameCommunicationController::timeout()
     // (an EEPROM poll after a burn) is reported so that no write or burn vanishes unseen.
     for (size_t i = 1; i < dropped.size(); ++i)
         postFrameEvent(EVENT_REQUEST_DROPPED, dropped[i].frame);
+}
+
+void TriggerFrameCommunicationController::setTriggerLogMode(bool on)
+{
+    const bool was = m_triggerLogMode.exchange(on);
+    // Told by the worker, which alone posts through the held events, once the switch-off is answered.
+    m_recordingEnded = was && !on;
 }
 
 void TriggerFrameCommunicationController::onTriggerLogNoData()

@@ -66,6 +66,18 @@ public:
     const TriggerFrameExPtr& lastAnswered() const { return m_lastAnswered; }
     /// Nothing waits and nothing is in flight.
     bool isIdle() const { return m_waiting.empty() && m_pending.empty(); }
+    /// Whether a request was sent again after its time-out since the last call.
+    bool takeResent()
+    {
+        const bool resent = m_resent;
+        m_resent = false;
+        return resent;
+    }
+    /// Takes out the request in flight (`inFlight`) and those waiting to be sent or resent (`waiting`), in
+    /// their order, each with the sends it has left.
+    void takeHeld(std::vector<TriggerFrameRequest>& inFlight, std::vector<TriggerFrameRequest>& waiting);
+    /// Puts back a request takeHeld took, behind those waiting, with the sends it had left.
+    void putBack(const TriggerFrameRequest& request) { m_waiting.push_back(request); }
     /// Requests that an error answer of the ECU ended without a result since the last call.
     std::vector<TriggerFrameRequest> takeDropped();
     /// The link went: the held requests of operations that end with it (the one in flight and those
@@ -81,6 +93,7 @@ private:
     std::deque<TriggerFrameRequest> m_waiting;
     std::deque<TriggerFrameRequest> m_pending;
     unsigned m_crcErrorCount = 0;
+    bool m_resent = false;
     std::vector<TriggerFrameRequest> m_dropped;
     TriggerFrameExPtr m_lastAnswered;
 };
@@ -171,6 +184,17 @@ public:
     /// GeneralEvent name of a command that ends with the link which was on the line, unanswered, when the
     /// link went; its value "command" names it.
     static constexpr const char* NotSentLinkLost = "RequestOnTheLineWhenTheLinkWent";
+    /// GeneralEvent name: the line of the running link was silent for IdentityGapMs or more within an
+    /// answer (beyond what the request and the answer need on the wire at the line's rate), a request went
+    /// unanswered past its time, or a recording ended, so the ECU behind the port may be another one now.
+    /// Only the ECU's details and rate changes leave until its identity is known again (as after
+    /// awaitIdentity); the owner asks them. Not posted while the identity is awaited already: a read of it
+    /// that meets a gap or a time-out is sent again as any request is, and ends with the link when it runs
+    /// out of tries.
+    static constexpr const char* IdentityInDoubt = "EcuIdentityInDoubtAfterAGap";
+    /// A silence of the line this long within an answer puts the identity in doubt (see
+    /// Megatune::IdentityGapMs).
+    static constexpr long IdentityGapMs = 250;
     /// GUI thread: the queued requests of `frames` are not sent (a read given up); how many went.
     size_t dropQueued(const std::vector<TriggerFrameExPtr>& frames)
     {
@@ -193,6 +217,13 @@ public:
     static bool isWrite(const TriggerFrameRequest& request);
 
     // Worker thread.
+    /// The line the requests go out on: its rate (0 or less: unknown, as on TCP) and the bits of a byte.
+    void setLine(int baud, int bitsPerByte);
+    /// A request of `bytes` bytes went on the line now: the silence of its answer counts from the moment
+    /// its last byte is through.
+    void requestOnTheLine(size_t bytes);
+    /// A byte came off the line now (a frame's or not).
+    void byteHeard();
     bool poll(TriggerFrameExPtr& out);
     void onReceiveTriggerFrame(const TriggerFrameExPtr& frame);
     bool onCRCError();
@@ -210,7 +241,10 @@ public:
     /// Worker thread: that rate, which the link's client sets on its port as the answer comes.
     int rateOnAnswer() const { return m_rateOnAnswer; }
 
-    void setTriggerLogMode(bool on) { m_triggerLogMode = on; }
+    /// Leaving trigger-log mode puts the identity in doubt (IdentityInDoubt) once the ECU has answered the
+    /// recording's switch-off: the ECU behind the port may have changed under the recording, which heeds no
+    /// gap, and the logger's stream goes on until the switch-off reaches it.
+    void setTriggerLogMode(bool on);
     bool isTriggerLogMode() const { return m_triggerLogMode; }
 
     void registerForRawInput(RawInputListener* listener);
@@ -244,6 +278,14 @@ private:
     /// Worker thread: takes the requests held in flight out of the handler while the ECU's identity is
     /// awaited, and drops their writes when another ECU came.
     void parkHeldRequests();
+    /// Worker thread: the identity is in doubt (`why` for the log): only the ECU's details leave until the
+    /// owner, told by IdentityInDoubt, has read who answers. Nothing while it is awaited already.
+    void doubtIdentity(const wxString& why);
+    /// Worker thread: the longest silence of the line, in ms, since the last request went out, beyond what
+    /// the bytes heard since needed on the wire.
+    long longestSilence();
+    /// Worker thread: the bytes heard within a millisecond of each other are taken as one read off the line.
+    void closeHeardRun();
     /// GUI thread: the ECU now on the line, when it is known (an empty `unit` leaves it as it was); the
     /// requests kept for it while others answered are queued again.
     void answeringUnit(const std::string& unit);
@@ -307,5 +349,16 @@ private:
     bool m_burnInFlight = false;
     // Worker thread only, like the handler.
     bool m_holding = false;
+    // The line's silence within an answer (worker thread only): the line's rate and bits a byte, the moment
+    // the line was last known busy (the request's end on the wire, then each run of bytes heard), the run
+    // of bytes being heard (its bytes, its last byte's time) and the longest silence since the request went.
+    int m_lineRate = 0;
+    int m_bitsPerByte = 10;
+    long m_busyUntil = 0;
+    size_t m_runBytes = 0;
+    long m_runEnd = 0;
+    long m_silence = 0;
+    // Set on the GUI thread as a recording ends; taken by the worker once the ECU answered its switch-off.
+    std::atomic<bool> m_recordingEnded{false};
     std::vector<std::unique_ptr<wxEvent>> m_held;
 };
