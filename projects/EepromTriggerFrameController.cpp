@@ -26,6 +26,10 @@ const char* const EepromTriggerFrameController::StoppedText =
 const char* const EepromTriggerFrameController::NotRunText =
     "The transfer was not run: another ECU answers than the one it was given for.";
 
+const char* const EepromTriggerFrameController::AnotherEcuText =
+    "another ECU answers than the one the upload was given for (the cable went over while the line was "
+    "silent): nothing more of the upload is sent";
+
 const char* const EepromTriggerFrameController::WritingMark = "writing";
 const char* const EepromTriggerFrameController::LinkLostText = "LINKLOST";
 const char* const EepromTriggerFrameController::TakenKey = "taken";
@@ -84,6 +88,7 @@ void EepromTriggerFrameController::start(Operation operation)
     m_switchingBack = false;
     m_writing = false;
     m_stopAsked = false;
+    m_confirming = false;
     m_startMode = m_device ? m_device->getDeviceMode() : ECUInfo::MODE_UNKNOWN;
     if (m_startMode == ECUInfo::MODE_TRIGGER_FRAME)
         runTransfer();
@@ -177,6 +182,12 @@ void EepromTriggerFrameController::readEeprom()
 
 void EepromTriggerFrameController::onGeneralEvent(GeneralEvent& event)
 {
+    if (m_confirming && event.GetInt() == TriggerFrameSerialReader::Id())
+    {
+        m_confirming = false;
+        goOnWithTheEcuThatAnswers(event.GetString());
+        return;
+    }
     if (!m_reading)
     {
         event.Skip();
@@ -315,11 +326,46 @@ void EepromTriggerFrameController::onTriggerFrameWriterEvent(TriggerFrameWriterE
     }
     if (m_failedWrites < MaxWriteAttempts)
     {
+        // The line fell silent under the attempt: the cable may have gone over to another ECU behind the same
+        // port meanwhile. The image of the ECU the upload was given for is written again only once the ECU
+        // that answers has told that serial number.
+        const OperationUnit& unit = m_link.unit();
+        if (code == TriggerFrameWriterClient::TIMED_OUT && !unit.isLinksOwn() && !unit.unit().empty())
+        {
+            m_confirming = true;
+            runClient(new TriggerFrameSerialReader(this));
+            return;
+        }
         writeEeprom();
         return;
     }
     post(event.getResponseCodeAsString(), 100, true);
     switchModeBack();
+}
+
+void EepromTriggerFrameController::goOnWithTheEcuThatAnswers(const wxString& serial)
+{
+    if (serial == m_link.unit().unit())
+    {
+        writeEeprom();
+        return;
+    }
+    if (serial.empty())
+    {
+        Logger::log(LOG_ERROR, "EEPROM write: the ECU did not tell its serial number after a silent attempt");
+        post("Timed out", 100, true);
+        switchModeBack();
+        return;
+    }
+    // Another ECU: nothing more of the upload reaches it, not even the switch back into the mode the first
+    // was found in. The link finds it anew, and it is named as any new unit.
+    Logger::log(LOG_ERROR, "EEPROM write: another ECU answers (serial number " + serial + ", where " +
+                               m_link.unit().unit() + " was given): nothing more of the upload is sent");
+    post(AnotherEcuText, 100, true);
+    m_finished = true;
+    m_switchingBack = false;
+    if (m_device)
+        m_device->resume(0);
 }
 
 void EepromTriggerFrameController::switchModeBack()

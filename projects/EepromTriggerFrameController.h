@@ -50,6 +50,9 @@ public:
     /// anything is written.
     using Overlay = std::function<bool(std::vector<unsigned char>& image, wxString& why)>;
 
+    /// The text of an upload whose attempt timed out and after which another ECU answers.
+    static const char* const AnotherEcuText;
+
     /// The text (and the download's event string) of a transfer the link did not run: another ECU answers
     /// than `unit`, the one it was given for, or the link looks for one. The link told the user which; the
     /// transfer's own window closes without a box of its own.
@@ -92,6 +95,9 @@ private:
     void readEeprom();
     void writeEeprom();
     void switchModeBack();
+    /// After a silent attempt, `serial` the ECU that answers tells (empty: none): the same ECU is written
+    /// again, another is left to the link, which finds it anew.
+    void goOnWithTheEcuThatAnswers(const wxString& serial);
     void modeSelected();
     void modeTimedOut();
     void finishWith(const wxString& failure);
@@ -123,6 +129,8 @@ private:
     bool m_stopAsked = false;
     /// A step of the transfer went to the link.
     bool m_stepsRun = false;
+    /// The ECU's serial number is asked before a write attempt that follows a silent one.
+    bool m_confirming = false;
     int m_failedWrites = 0;
     /// The bytes of the image from address 0 the ECU answered the writes of, over the attempts so far.
     unsigned m_eepromTaken = 0;

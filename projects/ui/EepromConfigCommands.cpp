@@ -258,6 +258,8 @@ void QuorCfg2UploadProgressDlg::OnGeneralEvent(GeneralEvent& event)
                  kept);
     else if (text == TriggerFrameWriterEvent::responseCodeAsString(TriggerFrameWriterClient::LINK_LOST))
         EndShort(OperationEnd::linkLost(), kept);
+    else if (text == EepromTriggerFrameController::AnotherEcuText)
+        EndShort(text, kept);
     else if (text == EepromTriggerFrameController::UploadTimeoutText)
         EndShort("the ECU did not switch its mode for the upload (it may have been disconnected)", kept);
     else if (!text.empty())

@@ -7,14 +7,21 @@
 // switched on) reaches it before it is named: the link reads who answers before it talks again. What the
 // program sends during the silence is lost, as on a cable between two plugs, or held and handed to the other
 // unit first, as by an adapter whose flow control stops its output with the cable out.
+#include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
+#include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcStatusBar.h"
+#include "canvas/bcToolBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "comm/packets/TriggerFrame.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "firmware/ui/FirmwareChoice.h"
+#include "firmware/ui/FirmwareUiPrompter.h"
+#include "firmware/ui/SimpleFwPanel.h"
+#include "projects/ui/EepromConfigCommands.h"
 #include "sdcard/ui/SDCardDialog.h"
 #include "tests/app/CellTyping.h"
 #include "tests/app/OnlineStart.h"
@@ -32,6 +39,8 @@
 #include "wizards/ConfigDownloadDirector.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
+#include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
@@ -70,6 +79,19 @@ enum class Road
     ConfigDownloadTo,
     /// Dev > Compare Firmware Configs, part-way through the dump it compares.
     CompareConfigs,
+    /// Tools > Firmware > Firmware verify, its choice of release open (the link stopped for it), cancelled.
+    FirmwareVerify,
+    /// Dev > Upload QuorCfg2 of the file saved from the first unit, part-way through its reads of the EEPROM.
+    UploadQuorCfg2,
+    /// The ECU state tool's "Go to MegaTune mode": the link stopped and resumed into the menu mode.
+    ModeSwitch,
+    /// Tools > SD Card log at a rate other than the link's, its search under way: the rate changes back as
+    /// the window closes.
+    RateChange,
+    /// The link taken offline and online again: the port closed and opened again by the program.
+    Reconnection,
+    /// Dev > Upload QuorCfg2 as above, part-way through its writes into the EEPROM.
+    UploadQuorCfg2Writes,
 };
 
 struct SwapCase
@@ -112,18 +134,32 @@ const SwapCase SwapCases[] = {
     {"MenuLinkSdCardHeld", false, Road::SdCard, 1500, true},
     {"MenuLinkTriggersHeld", false, Road::Triggers, 1500, true},
     {"FrameLinkTriggersHeld", true, Road::Triggers, 1500, true},
+    {"MenuLinkEepromSave", false, Road::EepromSave, 1000},
+    {"MenuLinkFirmwareVerify", false, Road::FirmwareVerify, 1000},
+    {"FrameLinkFirmwareVerify", true, Road::FirmwareVerify, 0},
+    {"MenuLinkUploadQuorCfg2", false, Road::UploadQuorCfg2, 0},
+    {"FrameLinkUploadQuorCfg2", true, Road::UploadQuorCfg2, 1000},
+    {"MenuLinkModeSwitch", false, Road::ModeSwitch, 1000},
+    {"FrameLinkModeSwitch", true, Road::ModeSwitch, 0},
+    {"MenuLinkRateChange", false, Road::RateChange, 1000},
+    {"FrameLinkRateChange", true, Road::RateChange, 0},
+    {"MenuLinkReconnection", false, Road::Reconnection, 1000},
+    {"FrameLinkReconnection", true, Road::Reconnection, 0},
+    {"MenuLinkUploadQuorCfg2Writes", false, Road::UploadQuorCfg2Writes, 1000},
+    {"FrameLinkUploadQuorCfg2Writes", true, Road::UploadQuorCfg2Writes, 1000},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
 constexpr int TypedCol = 2;
 
 /// What the other unit had taken that was given for a unit: its memory operations (writes, burns, stores,
-/// loads), its lock commands and its trigger logger's starts.
+/// loads), its lock commands, its trigger logger's starts and its EEPROM writes.
 struct Given
 {
     size_t memoryOps = 0;
     size_t locks = 0;
     int loggerStarts = 0;
+    int eepromWrites = 0;
 };
 
 class EcuSwapBehindOpenPort : public OnlineStart, public ::testing::WithParamInterface<SwapCase>
@@ -189,6 +225,8 @@ protected:
             serveK7Extras1223(ecu, firstExtras, header);
             serveK7Extras1223(other, otherExtras, header);
         }
+        if (!GetParam().frameLink && !eepromLayoutOnTheMenuLink())
+            return nullptr;
         if (!ecu.startPty() || !other.startPty() || !relay.start())
         {
             ADD_FAILURE() << "no pty for the ECUs or the relay";
@@ -200,11 +238,12 @@ protected:
             ADD_FAILURE() << "no link to the relay's pty";
             return nullptr;
         }
-        frame =
-            startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
-                                       "[communication/serial]\nbaudrate=57600\n[sdcard]\nbaudrate=57600\n",
-                                       port),
-                      {});
+        // The card's rate differs from the link's where the row's road is the rate change the card brings.
+        const int cardRate = GetParam().road == Road::RateChange ? 115200 : 57600;
+        frame = startWith(wxString::Format("comm_enabled=1\nport=%s\ntimeout=100\npreferredBaudrate=57600\n"
+                                           "[communication/serial]\nbaudrate=57600\n[sdcard]\nbaudrate=%d\n",
+                                           port, cardRate),
+                          {});
         if (!frame)
             return nullptr;
         controller = frame->GetController();
@@ -234,6 +273,23 @@ protected:
         return frame;
     }
 
+    /// The EEPROM's roads on the menu-mode firmware, whose sample folder holds no EEPROM layout: it is given
+    /// the trigger-frame firmware's header, make file and map. False with a failure.
+    bool eepromLayoutOnTheMenuLink()
+    {
+        const Road road = GetParam().road;
+        if (road != Road::EepromSave && road != Road::UploadQuorCfg2 && road != Road::UploadQuorCfg2Writes)
+            return true;
+        for (const char* name : {"global.h", "my_make", "quor.map"})
+            if (!wxCopyFile(temp.file(wxString("config/fw_desc/firmware_1.2.23/") + name),
+                            temp.file(wxString("config/fw_desc/firmware_1.1.90/") + name)))
+            {
+                ADD_FAILURE() << "no EEPROM layout file " << name << " for the menu-mode firmware";
+                return false;
+            }
+        return true;
+    }
+
     wxString state() const
     {
         return frame ? frame->GetQuorStatusBar()->GetStatusText(MainFrame::SB_FIELD_STATE) : wxString();
@@ -245,6 +301,7 @@ protected:
         given.memoryOps = other.memoryOps().size();
         given.locks = other.lockCommandsOf(OtherUnit).size();
         given.loggerStarts = other.triggerLogStarts();
+        given.eepromWrites = other.eepromWrites();
         return given;
     }
 
@@ -286,6 +343,22 @@ protected:
         }
         case Road::CompareConfigs:
             duringTheDumpOf(idCompareFirmwareConfigs);
+            break;
+        case Road::FirmwareVerify:
+            withTheVerifysChoice();
+            break;
+        case Road::UploadQuorCfg2:
+        case Road::UploadQuorCfg2Writes:
+            duringTheUploadOfTheSavedFile();
+            break;
+        case Road::ModeSwitch:
+            acrossTheModeSwitch();
+            break;
+        case Road::RateChange:
+            withTheSdCardWindow();
+            break;
+        case Road::Reconnection:
+            acrossTheReconnection();
             break;
         }
     }
@@ -423,9 +496,118 @@ protected:
         ASSERT_NE(frame->GetMenuBar()->FindItem(id, &menu), nullptr);
         menu->SendEvent(id);
         ASSERT_TRUE(runEventLoopUntil(partWay, waitbounds::generousMs(60000)))
-            << "the operation did not reach the first unit";
+            << "the operation did not reach the first unit; the boxes:\n"
+            << told();
         relay.swap(GetParam().silenceMs, GetParam().held);
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+    }
+
+    /// Every box the program showed so far, for a failure's message.
+    std::string told() const
+    {
+        wxString all;
+        for (const wxString& text : boxes.texts)
+            all << "[box] " << text << "\n";
+        for (const wxString& text : presenter.errors)
+            all << "[error] " << text << "\n";
+        for (const wxString& text : presenter.infos)
+            all << "[info] " << text << "\n";
+        return all.ToStdString();
+    }
+
+    /// Gives Tools > Firmware > Firmware verify and swaps the units while its choice of release holds the
+    /// link; the choice is cancelled after, which gives the link back.
+    void withTheVerifysChoice()
+    {
+        bool answered = false;
+        const FirmwareChoice::Shower before = FirmwareChoice::setShower([&](SimpleFwDlg&) {
+            swapWhileTheLinkIsHeld();
+            answered = true;
+            return int(wxID_CANCEL);
+        });
+        wxMenu* menu = nullptr;
+        ASSERT_NE(frame->GetMenuBar()->FindItem(idMenuFirmwareVerify, &menu), nullptr);
+        // The command waits while the link reads the ECU, and runs once it has.
+        menu->SendEvent(idMenuFirmwareVerify);
+        const bool shown = runEventLoopUntil([&] { return answered; }, waitbounds::generousMs(60000));
+        FirmwareChoice::setShower(before);
+        ASSERT_TRUE(shown) << "Firmware verify showed no choice of release; the boxes:\n" << told();
+    }
+
+    /// The upload's summary answered OK unseen.
+    class SummaryAnsweredOk : public FirmwareUiPrompter
+    {
+    public:
+        SummaryAnsweredOk() : m_previous(FirmwareUiPrompter::install(this)) {}
+        ~SummaryAnsweredOk() override { FirmwareUiPrompter::install(m_previous); }
+        bool askOkCancel(const wxString&, const wxString&) override { return true; }
+        void tellInStatusBar(const wxString&) override {}
+
+    private:
+        FirmwareUiPrompter* m_previous;
+    };
+
+    /// Saves the first unit's EEPROM from Dev > Save EEPROM cfg, then uploads that file from Dev > Upload
+    /// QuorCfg2 and swaps the units part-way through the upload's reads, or its writes.
+    void duringTheUploadOfTheSavedFile()
+    {
+        const auto saved = [this] {
+            wxArrayString found;
+            wxDir::GetAllFiles(temp.path(), &found, "*.quorcfg2");
+            return found;
+        };
+        wxMenu* dev = nullptr;
+        ASSERT_NE(frame->GetMenuBar()->FindItem(idMenuSaveEEpromCfg, &dev), nullptr);
+        dev->SendEvent(idMenuSaveEEpromCfg);
+        ASSERT_TRUE(runEventLoopUntil([&] { return saved().size() == 1; }, waitbounds::generousMs(120000)))
+            << "Save EEPROM cfg wrote no file; the state field says " << state();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return !EepromConfigCommands::Busy() && controller->isK7Online() &&
+                       device->unitOnTheLine() == wxString(SimK7Ecu::SerialText);
+            },
+            waitbounds::generousMs(60000)))
+            << "the link did not come back after the save";
+        const wxString file = saved()[0];
+        const EepromConfigCommands::Chooser before =
+            EepromConfigCommands::SetChooser([file](wxWindow*) { return file; });
+        SummaryAnsweredOk summary;
+        const int reads = ecu.eepromReads();
+        const int writes = ecu.eepromWrites();
+        const bool atWrites = GetParam().road == Road::UploadQuorCfg2Writes;
+        duringTheOperationOfMenu(idMenuUploadEEpromCfg, [this, reads, writes, atWrites] {
+            return atWrites ? ecu.eepromWrites() >= writes + 3 : ecu.eepromReads() >= reads + 3;
+        });
+        EepromConfigCommands::SetChooser(before);
+    }
+
+    /// Chooses "Go to MegaTune mode" of the ECU state tool's right-click menu as the cable goes over to
+    /// the other unit: the tool stops the link and resumes it into the menu mode.
+    void acrossTheModeSwitch()
+    {
+        TbTbECUState* tool = nullptr;
+        for (const auto& entry : frame->GetLayoutHandler()->GetTools())
+            tool = tool ? tool : dynamic_cast<TbTbECUState*>(entry.second);
+        ASSERT_NE(tool, nullptr) << "no ECU state tool";
+        // The right click builds the tool's menu (shown only to an ECU in its display mode).
+        wxCommandEvent right(wxEVT_TOOL_RCLICKED, tool->m_winId);
+        tool->m_toolBar->ProcessWindowEvent(right);
+        ASSERT_NE(tool->GetPopupMenu(), nullptr);
+        relay.swap(GetParam().silenceMs, GetParam().held);
+        wxCommandEvent go(wxEVT_MENU, TbTbECUState::GoMegatuneMenuId());
+        tool->GetPopupMenu()->ProcessEvent(go);
+        ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+    }
+
+    /// Takes the link offline, swaps the units while the port is closed and takes it online again.
+    void acrossTheReconnection()
+    {
+        controller->setECUOnline(false);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !device->isWorking(); }, waitbounds::generousMs(30000)))
+            << "the link did not go offline";
+        relay.swap(GetParam().silenceMs, GetParam().held);
+        ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+        controller->setECUOnline(true);
     }
 
     /// The description's VE Table frame (opened from its menu when none shows); its grid, or null.
@@ -526,6 +708,7 @@ TEST_P(EcuSwapBehindOpenPort, TheOtherUnitIsNamedBeforeAnythingGivenForTheFirstR
         << "writes, burns, stores or loads given for the first unit reached the other";
     EXPECT_EQ(given.locks, 0u) << "locks given for the first unit reached the other";
     EXPECT_EQ(given.loggerStarts, 0) << "the first unit's trigger logger was switched on in the other";
+    EXPECT_EQ(given.eepromWrites, 0) << "EEPROM writes given for the first unit reached the other";
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, EcuSwapBehindOpenPort, ::testing::ValuesIn(SwapCases), caseName);

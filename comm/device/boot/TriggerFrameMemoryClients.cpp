@@ -10,6 +10,9 @@
 #include <algorithm>
 
 namespace {
+/// The ECU detail that is its serial number.
+constexpr int SerialDetail = 3;
+
 /// The wire form of an unescaped body: escaped body, escaped CRC low and high byte, 0x7E.
 IntArray wireOf(const std::vector<int>& body)
 {
@@ -116,6 +119,55 @@ void TriggerFrameWriterClient::finish()
 void TriggerFrameWriterClient::linkFailed()
 {
     // The worker runs no client after a port that failed: the write's owner waits for this end.
+    if (isFinished())
+        return;
+    m_state = LINK_LOST;
+    finish();
+}
+
+int TriggerFrameSerialReader::Id()
+{
+    static const int id = wxNewId();
+    return id;
+}
+
+TriggerFrameSerialReader::TriggerFrameSerialReader(wxEvtHandler* handler)
+    : TriggerFrameRequestClient(SEND_REQUEST, WAIT_ANSWER, TIMED_OUT, MaxIdleCycles), m_eventHandler(handler)
+{
+}
+
+void TriggerFrameSerialReader::write(unsigned char* buffer, int& length)
+{
+    if (m_state != SEND_REQUEST)
+        return;
+    sendFrame(wireOf({SerialDetail, TriggerFrameEx::READ_ECU_DETAILS_REQUEST}), buffer, length);
+}
+
+void TriggerFrameSerialReader::checkAnswer()
+{
+    // The answer: the text, the detail asked, the type, then the CRC.
+    const IntArray& frame = m_frameParser.getFrame();
+    if (m_frameParser.getType() != TriggerFrameEx::READ_ECU_DETAILS_RESPONSE || frame.size() < 4 ||
+        frame[frame.size() - 4] != SerialDetail)
+        return;
+    m_serial.clear();
+    for (size_t i = 0; i + 4 < frame.size(); ++i)
+        m_serial += wxUniChar(static_cast<unsigned>(frame[i] & 0xFF));
+    m_state = DONE;
+}
+
+void TriggerFrameSerialReader::finish()
+{
+    if (!m_eventHandler)
+        return;
+    GeneralEvent event;
+    event.SetInt(Id());
+    event.SetString(m_state == DONE ? m_serial : wxString());
+    reportEvent(m_eventHandler, event);
+}
+
+void TriggerFrameSerialReader::linkFailed()
+{
     if (isFinished())
         return;
     m_state = LINK_LOST;

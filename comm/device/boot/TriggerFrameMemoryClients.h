@@ -1,6 +1,6 @@
 // Memory transfers with an ECU in trigger-frame mode: TriggerFrameWriterClient writes a block in frames
 // of up to 16 bytes, each confirmed before the next; EepromReaderTFFormat reads the whole 4096-byte EEPROM
-// in 240-byte answers.
+// in 240-byte answers; TriggerFrameSerialReader asks who answers before a transfer goes on.
 #pragma once
 
 #include "comm/device/tframe/TriggerFrameAnswer.h"
@@ -110,4 +110,37 @@ private:
     uint32_t m_unit = 0;
     std::vector<unsigned char> m_image;
     TriggerFrameFSMCRC m_frameParser;
+};
+
+/// Asks the ECU its serial number (the ECU-details request), so that a transfer whose line fell silent goes
+/// on only with the ECU it was given for. Its end reaches the handler as a GeneralEvent with the int Id():
+/// the serial number as its string, empty when no answer came. Frames of other kinds (a late answer of a
+/// write given up on) are passed over.
+class TriggerFrameSerialReader : public TriggerFrameRequestClient
+{
+public:
+    enum State
+    {
+        SEND_REQUEST = -2,
+        WAIT_ANSWER = -1,
+        TIMED_OUT = 1,
+        DONE = 2,
+        LINK_LOST = 3
+    };
+    static constexpr unsigned MaxIdleCycles = 1000;
+
+    static int Id();
+
+    explicit TriggerFrameSerialReader(wxEvtHandler* handler);
+
+    void write(unsigned char* buffer, int& length) override;
+    bool isFinished() override { return m_state > 0; }
+    void finish() override;
+    void linkFailed() override;
+
+private:
+    void checkAnswer() override;
+
+    wxEvtHandler* m_eventHandler;
+    wxString m_serial;
 };
