@@ -123,14 +123,9 @@ void FirmwareInfoHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
         {
             // A time-out or a silence of the line fell within this read: its answers may be of two ECUs, the
             // serial number of one and the rest of the other behind it. It names neither: read again whole.
-            if (++m_rereads > MaxRereads)
-            {
-                Logger::logf(LOG_ERROR, "the ECU's details were broken by a gap in %d reads in a row: "
-                                        "its identity stays unknown",
-                             m_rereads);
-                break;
-            }
-            logGreen("a gap fell within the ECU's details: they are read again");
+            // It is made again for as long as the link lasts: a line that never gives four answers without a
+            // break names no ECU.
+            Logger::logf(LOG_MESSAGE, "a gap fell within the ECU's details: they are read again");
             fetchFirmwareInfo();
         }
         else if (m_serialCame)

@@ -41,9 +41,6 @@ private:
     FirmwareInfo m_info;
     /// The serial number was answered since this handler asked for it.
     bool m_serialCame = false;
-    /// Reads started again because a gap broke the one before; past MaxRereads the identity is not told.
-    int m_rereads = 0;
-    static constexpr int MaxRereads = 3;
 };
 
 /// Applies a signature text: options, then the version the text names ("1.2.3" or "1.2.38").
