@@ -2,6 +2,7 @@
 // trigger-log mode the mode command after AIM records or silence, the password exchange, the fall-back
 // to 19200 baud and the raw stream in 512-byte pieces.
 #include "comm/device/PasswordHelper.h"
+#include "comm/device/tframe/FirmwareInfoHandler.h"
 #include "comm/device/tframe/TriggerFrameCommunicationClient.h"
 #include "comm/device/tframe/TriggerFrameCommunicationController.h"
 #include "comm/link/CommunicationController2.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -457,5 +460,100 @@ TEST(TriggerFrameLinkSilence, OnlyTheLinesSilenceWithinAnAnswerPutsTheEcuInDoubt
         EXPECT_EQ(line.writes.size(), row.doubted ? 0u : 1u)
             << "the request queued behind the answer "
             << (row.doubted ? "left before" : "did not leave after") << " the ECU was asked who it is";
+    }
+}
+
+namespace {
+struct DetailsGapCase
+{
+    const char* name;
+    /// The answer (of the four details, in the order asked) the line falls silent before and after which
+    /// another ECU answers; -1: no gap.
+    int gapBefore;
+};
+} // namespace
+
+// The ECU's details are four answers: when the line falls silent within them (a cable moved to another car
+// while they are read), those before the gap are of one ECU and those after of the other. The read names
+// neither: it is made again whole, and the identity told is the one ECU's that answers all four.
+TEST(TriggerFrameLinkSilence, AGapWithinTheEcusDetailsHasThemReadAgainWhole)
+{
+    const DetailsGapCase cases[] = {
+        {"NoGap", -1},
+        {"AGapBeforeTheCompilationTime", 1},
+        {"AGapBeforeTheSignature", 3},
+    };
+    const unsigned char asked[] = {3, 2, 5, 4};
+    const auto detailsOf = [](const std::string& serial) {
+        return std::map<int, std::string>{
+            {3, serial}, {2, "2011-11-24 15:15"}, {5, "QUOR v1.1.98"}, {4, "QuorK7 board, 1.2.38"}};
+    };
+    for (const DetailsGapCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        long now = 0;
+        RecordingTransport line;
+        EventRecorder owner;
+        TriggerFrameCommunicationController link(&owner);
+        link.setClock([&now] { return now; });
+        TriggerFrameCommunicationClient pump(&link, &line);
+        pump.setSleepTime(0);
+        pump.setLine(57600, 10);
+        // A new connection: no ECU is known yet.
+        link.awaitIdentity();
+        FirmwareInfoHandler handler(&link, &owner);
+        handler.fetchFirmwareInfo();
+
+        std::vector<wxString> told;
+        size_t sent = 0;
+        // Answers one request each; `from` gives the details of the ECU that answers the i-th.
+        const auto answerFour = [&](const std::function<std::string(int)>& from, int gapBefore) {
+            for (int i = 0; i < 4; ++i)
+            {
+                // The next request goes as the answer before it comes in, or when the link writes.
+                if (line.writes.size() == sent)
+                {
+                    unsigned char buffer[CommunicationControllerClient::MaxWriteLength];
+                    int length = 0;
+                    pump.write(buffer, length);
+                    if (length > 0)
+                        line.writes.emplace_back(buffer, buffer + length);
+                }
+                ASSERT_GT(line.writes.size(), sent) << "details request " << i << " not sent";
+                ASSERT_EQ(line.writes[sent++].front(), asked[i]) << "details request " << i;
+                now += 2 + (i == gapBefore ? 300 : 0);
+                const std::string text = detailsOf(from(i))[asked[i]];
+                SimTriggerFrameEcu::Bytes body(text.begin(), text.end());
+                body.push_back(asked[i]);
+                body.push_back(0x72);
+                for (unsigned char b : SimTriggerFrameEcu::wire(body))
+                    pump.read(&b, 1);
+                // The handler's own event is posted as it takes the last answer: a second round sees it.
+                for (const EventRecorder::Record& event : owner.take())
+                    if (event.type == wxEVT_TRIGGERFRAME && event.id == TriggerFrameEvent::FRAME_RECEIVED)
+                        handler.onReceiveTriggerFrame(event.frame);
+                for (const EventRecorder::Record& event : owner.take())
+                {
+                    if (event.type == wxEVT_GENERAL && event.text == "FirmwareInfoFetched")
+                    {
+                        auto* info = wxDynamicCast(event.object, FirmwareInfo);
+                        told.push_back(info ? info->getSerialNumber() : wxString("?"));
+                        delete event.object;
+                    }
+                }
+            }
+        };
+        answerFour(
+            [&](int i) { return row.gapBefore >= 0 && i >= row.gapBefore ? "v1.1_u777001" : "v1.1_u482913"; },
+            row.gapBefore);
+        if (row.gapBefore < 0)
+        {
+            EXPECT_EQ(told, std::vector<wxString>({"v1.1_u482913"}));
+            continue;
+        }
+        EXPECT_TRUE(told.empty()) << "details of two ECUs told as one's, its serial number " << told.front();
+        // The ECU there now answers the read made again.
+        answerFour([](int) { return "v1.1_u777001"; }, -1);
+        EXPECT_EQ(told, std::vector<wxString>({"v1.1_u777001"}));
     }
 }

@@ -39,6 +39,9 @@ FirmwareInfoHandler::FirmwareInfoHandler(TriggerFrameCommunicationController* qu
 
 void FirmwareInfoHandler::fetchFirmwareInfo()
 {
+    m_serialCame = false;
+    if (m_queue)
+        m_queue->takeIdentityReadBroken();
     requestSerialNumber();
     requestCompilationtime();
     requestMtCodeVer();
@@ -116,7 +119,16 @@ void FirmwareInfoHandler::onReceiveTriggerFrame(const TriggerFrameExPtr& frame)
         // Requests of an identity read that ended unanswered (the ECU taken at a wrong rate) may still lead
         // the queue, its signature answered before this read's serial number: an identity without it would
         // take the same ECU for an unnamed one. This read's own signature follows its serial number.
-        if (m_serialCame)
+        if (m_serialCame && m_queue && m_queue->takeIdentityReadBroken())
+        {
+            // A time-out or a silence of the line fell within this read: its answers may be of two ECUs, the
+            // serial number of one and the rest of the other behind it. It names neither: read again whole.
+            // It is made again for as long as the link lasts: a line that never gives four answers without a
+            // break names no ECU.
+            Logger::logf(LOG_MESSAGE, "a gap fell within the ECU's details: they are read again");
+            fetchFirmwareInfo();
+        }
+        else if (m_serialCame)
             sendFirmwareInfoFetchedEvent();
         else
             logGreen("SIGNATURE before the serial number: the identity waits for it");

@@ -689,7 +689,9 @@ void TriggerFrameCommunicationController::onReceiveTriggerFrame(const TriggerFra
                 --m_burnsUnanswered;
         }
         const TriggerFrameExPtr& answered = m_handler->lastAnswered();
-        if (silence >= IdentityGapMs && !m_triggerLogMode && !answeringUnit().empty())
+        if (silence >= IdentityGapMs && !m_triggerLogMode && m_awaitIdentity)
+            m_identityReadBroken = true;
+        else if (silence >= IdentityGapMs && !m_triggerLogMode && !answeringUnit().empty())
             doubtIdentity(wxString::Format("an answer after %ld ms of silence on the line", silence));
         // The ECU's logger stopped: the recording heeded no gap, so the ECU may be another one since it
         // began.
@@ -730,8 +732,13 @@ bool TriggerFrameCommunicationController::onIdle()
     // before the ECU has told who it is (held with the rest, it goes to the same ECU only). Only where an
     // ECU is known: a link that has read none has no identity to doubt, and a read of it under way is sent
     // again as any request.
-    if (m_handler->takeResent() && !m_triggerLogMode && !answeringUnit().empty())
-        doubtIdentity("a request went unanswered past its time");
+    if (m_handler->takeResent() && !m_triggerLogMode)
+    {
+        if (m_awaitIdentity)
+            m_identityReadBroken = true;
+        else if (!answeringUnit().empty())
+            doubtIdentity("a request went unanswered past its time");
+    }
     return !timedOut;
 }
 

@@ -172,6 +172,11 @@ public:
     /// nor any request given for another ECU than `unit`; the rest go. How many of the queued writes went
     /// (the worker logs those it held).
     size_t anotherEcu(const std::string& unit = std::string());
+    /// GUI thread: whether, since the last call, a request went unanswered past its time or an answer came
+    /// after a silence of IdentityGapMs or more while the identity was awaited. The ECU's details are four
+    /// answers: across such a break, some may be of the ECU that was behind the port and the rest of the one
+    /// there now, so they name neither and are read again.
+    bool takeIdentityReadBroken() { return m_identityReadBroken.exchange(false); }
     /// The serial number of the ECU the link last found on its line (empty before any).
     std::string answeringUnit() const
     {
@@ -315,6 +320,9 @@ private:
     std::atomic<bool> m_dropHeldWindowBurns{false};
     // Set on the GUI thread when the link went; cleared there once the ECU on the new connection is known.
     std::atomic<bool> m_awaitIdentity{false};
+    /// A request went unanswered past its time, or an answer came after a silence, while the identity was
+    /// awaited: the ECU's details read so far may be of two ECUs.
+    std::atomic<bool> m_identityReadBroken{false};
     // Set on the GUI thread, taken by the worker: park the handler's requests, drop the parked writes.
     std::atomic<bool> m_parkHeldRequests{false};
     /// Set as the link goes: the worker drops the commands that end with it from what it parked.
