@@ -389,3 +389,21 @@ TEST_F(QueueFixture, ARecordingsEndPutsTheEcuInDoubtOnceItsSwitchOffIsAnswered)
     queue.identityMatched("v1.1_u482913");
     EXPECT_EQ(send(), Body({0x11, 0x02, 0x00, 0x25, 0xFB}));
 }
+
+TEST_F(QueueFixture, ARecordingSwitchedOffTwiceStillPutsTheEcuInDoubt)
+{
+    // The window's stop and then the link's resume both switch the logger off: the second, with the logger
+    // off already, leaves the recording's end to be told when the ECU answers the switch-off.
+    queue.setTriggerLogMode(true);
+    queue.identityMatched("v1.1_u482913");
+    queue.setTriggerLogMode(false);
+    queue.request(requestOf({0x00, 0x03, 0xF7}));
+    queue.setTriggerLogMode(false);
+    queue.request(requestOf({0x11, 0x02, 0x00, 0x25, 0xFB}));
+    EXPECT_EQ(send(), Body({0x00, 0x03, 0xF7}));
+    queue.onReceiveTriggerFrame(frameOf({0x00, 0x77}));
+    EXPECT_EQ(doubtsIn(owner.take()), 1u) << "the recording's end was forgotten by the second switch-off";
+    EXPECT_EQ(send(), Body()) << "the write went before the owner knew who answers";
+    queue.identityMatched("v1.1_u482913");
+    EXPECT_EQ(send(), Body({0x11, 0x02, 0x00, 0x25, 0xFB}));
+}

@@ -819,8 +819,13 @@ void TriggerFrameCommunicationController::timeout()
 void TriggerFrameCommunicationController::setTriggerLogMode(bool on)
 {
     const bool was = m_triggerLogMode.exchange(on);
-    // Told by the worker, which alone posts through the held events, once the switch-off is answered.
-    m_recordingEnded = was && !on;
+    // Told by the worker, which alone posts through the held events, once the switch-off is answered. The
+    // recording's end is switched off more than once (the window's stop, then the link's own resume): a later
+    // switch-off with the logger already off keeps the end untold, rather than forgetting it.
+    if (on)
+        m_recordingEnded = false;
+    else if (was)
+        m_recordingEnded = true;
 }
 
 void TriggerFrameCommunicationController::onTriggerLogNoData()
