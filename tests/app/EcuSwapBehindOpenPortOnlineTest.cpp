@@ -16,14 +16,19 @@
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "comm/packets/TriggerFrame.h"
+#include "data/ConfigFileSaver.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
 #include "firmware/ui/FirmwareChoice.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "firmware/ui/SimpleFwPanel.h"
+#include "firstwindows/SRAMReadDialog.h"
 #include "projects/ui/EepromConfigCommands.h"
 #include "sdcard/ui/SDCardDialog.h"
+#include "sdcard/ui/SDCardDirector.h"
+#include "sdcard/ui/SDCardPanels.h"
 #include "tests/app/CellTyping.h"
+#include "tests/app/FirmwareBoxes.h"
 #include "tests/app/OnlineStart.h"
 #include "tests/support/EcuRelay.h"
 #include "tests/support/SampleEcu.h"
@@ -42,6 +47,7 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include <unistd.h>
@@ -92,6 +98,18 @@ enum class Road
     Reconnection,
     /// Dev > Upload QuorCfg2 as above, part-way through its writes into the EEPROM.
     UploadQuorCfg2Writes,
+    /// The SD card window's Rescan, its list of the first unit's logs shown, part-way through the search it
+    /// starts again.
+    SdCardRescan,
+    /// Tools > SD Card log > Erase, part-way through its checks of the emptied card.
+    SdCardErase,
+    /// Tools > Firmware > Config verify of the file saved from the first unit, part-way through its read of
+    /// the pages.
+    ConfigVerify,
+    /// Tools > Firmware > Config upload of that file with the VE table changed, part-way through its writes.
+    ConfigUpload,
+    /// Dev > Read data from SRAM reading, part-way through its reads.
+    SramRead,
 };
 
 struct SwapCase
@@ -147,19 +165,33 @@ const SwapCase SwapCases[] = {
     {"FrameLinkReconnection", true, Road::Reconnection, 0},
     {"MenuLinkUploadQuorCfg2Writes", false, Road::UploadQuorCfg2Writes, 1000},
     {"FrameLinkUploadQuorCfg2Writes", true, Road::UploadQuorCfg2Writes, 1000},
+    {"MenuLinkSdCardRescan", false, Road::SdCardRescan, 1500},
+    {"FrameLinkSdCardRescan", true, Road::SdCardRescan, 1000},
+    // No pause: the other unit answers the erase's very next status request.
+    {"MenuLinkSdCardErase", false, Road::SdCardErase, 0},
+    {"FrameLinkSdCardErase", true, Road::SdCardErase, 1000},
+    // The verify and the upload run on the running link: a swap without a pause is not seen there.
+    {"MenuLinkConfigVerify", false, Road::ConfigVerify, 1000},
+    {"FrameLinkConfigVerify", true, Road::ConfigVerify, 1000},
+    {"MenuLinkConfigUpload", false, Road::ConfigUpload, 1000},
+    {"FrameLinkConfigUpload", true, Road::ConfigUpload, 1000},
+    // The menu-mode link carries no SRAM read.
+    {"FrameLinkSramRead", true, Road::SramRead, 1000},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
 constexpr int TypedCol = 2;
 
 /// What the other unit had taken that was given for a unit: its memory operations (writes, burns, stores,
-/// loads), its lock commands, its trigger logger's starts and its EEPROM writes.
+/// loads), its lock commands, its trigger logger's starts, its EEPROM writes and its card's erases and
+/// starts of logging.
 struct Given
 {
     size_t memoryOps = 0;
     size_t locks = 0;
     int loggerStarts = 0;
     int eepromWrites = 0;
+    bool cardTouched = false;
 };
 
 class EcuSwapBehindOpenPort : public OnlineStart, public ::testing::WithParamInterface<SwapCase>
@@ -198,11 +230,17 @@ protected:
             other.setConfigDump(dump, {"crank_ve=00"});
         }
         SDStaticInfo::setDirty(true);
+        // The card's erase is answered Yes, and its notices are kept off the screen.
+        SDCardDirector::ask() = [](const wxString&, const wxString&, long) { return int(wxYES); };
+        SDCardDirector::notice() = [](const wxString&, const wxString&, unsigned) {};
     }
     ~EcuSwapBehindOpenPort() override
     {
         m_naming.reset();
         closeWindow();
+        m_prompter.reset();
+        SDCardDirector::ask() = m_directorAsk;
+        SDCardDirector::notice() = m_directorNotice;
         relay.stop();
         ecu.stop();
         other.stop();
@@ -302,6 +340,9 @@ protected:
         given.locks = other.lockCommandsOf(OtherUnit).size();
         given.loggerStarts = other.triggerLogStarts();
         given.eepromWrites = other.eepromWrites();
+        given.cardTouched = GetParam().frameLink
+                                ? other.triggerFrameCardLogging() || otherExtras.card.logs().empty()
+                                : otherCardMenu.logging || otherCard.logs().empty();
         return given;
     }
 
@@ -360,6 +401,19 @@ protected:
         case Road::Reconnection:
             acrossTheReconnection();
             break;
+        case Road::SdCardRescan:
+            withTheSdCardWindow(true);
+            break;
+        case Road::SdCardErase:
+            duringTheCardsErase();
+            break;
+        case Road::ConfigVerify:
+        case Road::ConfigUpload:
+            duringTheConfigFile();
+            break;
+        case Road::SramRead:
+            whileTheSramIsRead();
+            break;
         }
     }
 
@@ -390,14 +444,31 @@ protected:
         return nullptr;
     }
 
-    /// Opens the SD card window, swaps the units once its search has read from the first unit's card and
-    /// closes it once the other unit has heard from the program.
-    void withTheSdCardWindow()
+    /// Opens the SD card window, swaps the units once its search (or with `rescan`, the search its Rescan
+    /// starts once the first one has listed the logs) has read from the first unit's card and closes it once
+    /// the other unit has heard from the program.
+    void withTheSdCardWindow(bool rescan = false)
     {
-        const long reads = firstCardReads();
+        long reads = firstCardReads();
         bool ran = false;
         wxTheApp->CallAfter([&] {
             ran = true;
+            SDCardDialog* listed = nullptr;
+            if (rescan)
+            {
+                if (!runEventLoopUntil(
+                        [&] {
+                            return (listed = topOf<SDCardDialog>()) && listed->getSearchPanel()->m_state == 2;
+                        },
+                        waitbounds::generousMs(60000)))
+                    ADD_FAILURE() << "the first search listed no logs";
+                else
+                {
+                    reads = firstCardReads();
+                    wxCommandEvent again(wxEVT_BUTTON, SDP_RESCAN);
+                    listed->ProcessWindowEvent(again);
+                }
+            }
             if (!runEventLoopUntil([&] { return topOf<SDCardDialog>() && firstCardReads() >= reads + 3; },
                                    waitbounds::generousMs(60000)))
                 ADD_FAILURE() << "the card was not searched";
@@ -534,6 +605,115 @@ protected:
         ASSERT_TRUE(shown) << "Firmware verify showed no choice of release; the boxes:\n" << told();
     }
 
+    /// Gives Tools > SD Card log > Erase (answered Yes) and swaps the units once the first unit's card is
+    /// emptied and, on the menu-mode link, while the card still answers busy to the erase's status requests.
+    void duringTheCardsErase()
+    {
+        const bool frameLink = GetParam().frameLink;
+        const size_t status = firstCardMenu.count("mss");
+        if (!frameLink)
+            firstCardMenu.busyPolls = 8;
+        duringTheOperationOfMenu(idMenuMMCLogErase, [this, frameLink, status] {
+            return frameLink ? firstExtras.card.logs().empty()
+                             : firstCard.logs().empty() && firstCardMenu.count("mss") >= status + 3;
+        });
+    }
+
+    /// Saves the first unit's configuration into a file, then gives Tools > Firmware > Config verify of it,
+    /// or Config upload of it with every VE cell one lower, and swaps the units once the verify's read has
+    /// a page of the first unit, or the upload's writes have reached it.
+    void duringTheConfigFile()
+    {
+        const bool upload = GetParam().road == Road::ConfigUpload;
+        const wxString saved = temp.file("work/first.quorcfg");
+        wxString error;
+        ASSERT_TRUE(ConfigFileSaver::WriteTo(saved, *controller->getFirmwareInfo(),
+                                             controller->getSTDataMgr()->m_model, &error))
+            << error;
+        prompts.chosen = saved;
+        if (upload)
+        {
+            const std::string changed = withTheVeTableLowered(TempDir::read(saved));
+            ASSERT_FALSE(changed.empty()) << "the saved configuration has no VE table";
+            prompts.chosen = temp.write("work/changed.quorcfg", changed);
+        }
+        m_prompter = std::make_unique<PrompterScope>(prompts);
+        const int reads = ecu.pageReads();
+        const size_t writes = ecu.memoryOps().size();
+        duringTheOperationOfMenu(upload ? idMenuConfigUpload : idMenuConfigVerify, [this, upload, reads, writes] {
+            return upload ? ecu.memoryOps().size() >= writes + 3 : ecu.pageReads() >= reads + 1;
+        });
+    }
+
+    /// `text` (a saved configuration) with each byte of its VE table's rows one lower (one higher where it
+    /// is 0); empty without a VE row.
+    static std::string withTheVeTableLowered(const std::string& text)
+    {
+        wxArrayString lines = wxSplit(wxString(text), '\n', 0);
+        bool changed = false;
+        for (wxString& line : lines)
+        {
+            if (!line.StartsWith("veTable[") || line.StartsWith("veTable[r]") || line.StartsWith("veTable[k]"))
+                continue;
+            const int equals = line.Find('=');
+            wxArrayString bytes = wxSplit(line.Mid(size_t(equals) + 1).Trim(), ' ', 0);
+            for (wxString& byte : bytes)
+            {
+                unsigned long value = 0;
+                byte.ToULong(&value, 16);
+                byte = wxString::Format("%02X", unsigned(value == 0 ? 1 : value - 1));
+            }
+            line = line.Left(size_t(equals) + 1) + wxJoin(bytes, ' ', 0);
+            changed = true;
+        }
+        return changed ? wxJoin(lines, '\n', 0).ToStdString() : std::string();
+    }
+
+    static SRAMReadDialog* sramReader()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* window = dynamic_cast<SRAMReadDialog*>(top); window && !top->IsBeingDeleted())
+                return window;
+        return nullptr;
+    }
+
+    /// Opens Dev > Read data from SRAM, reads an address and swaps the units once the first unit has
+    /// answered a few of its reads; the window is closed once the other unit has heard from the program.
+    void whileTheSramIsRead()
+    {
+        const auto sramReads = [this] {
+            const std::vector<int> types = ecu.triggerFrameTypesOf(SimK7Ecu::SerialText);
+            return std::count(types.begin(), types.end(), int(TriggerFrameEx::SRAM_READ_REQUEST));
+        };
+        wxCommandEvent open(wxEVT_MENU, idMenuDevSRAMDlg);
+        frame->GetEventHandler()->ProcessEvent(open);
+        ASSERT_TRUE(runEventLoopUntil([] { return sramReader() != nullptr; }, 30000)) << "no SRAM reader";
+        SRAMReadDialog* reader = sramReader();
+        reader->GetAddressCtrl()->SetValue("0100");
+        const long before = sramReads();
+        wxCommandEvent read(wxEVT_BUTTON, SRAMReadDialog::ID_READ);
+        reader->ProcessWindowEvent(read);
+        ASSERT_TRUE(runEventLoopUntil([&] { return sramReads() >= before + 3; }, waitbounds::generousMs(60000)))
+            << "the reader did not read the first unit's SRAM; the boxes:\n"
+            << told();
+        swapAndWaitForTheOther();
+        if (SRAMReadDialog* window = sramReader())
+            window->Close();
+    }
+
+    /// The firmware windows' prompts answered while installed.
+    class PrompterScope
+    {
+    public:
+        explicit PrompterScope(FirmwareUiPrompter& prompter) : m_previous(FirmwareUiPrompter::install(&prompter))
+        {
+        }
+        ~PrompterScope() { FirmwareUiPrompter::install(m_previous); }
+
+    private:
+        FirmwareUiPrompter* m_previous;
+    };
+
     /// The upload's summary answered OK unseen.
     class SummaryAnsweredOk : public FirmwareUiPrompter
     {
@@ -655,6 +835,7 @@ protected:
     SimSdCardMenu otherCardMenu{otherCard};
     SimK7Extras1223 firstExtras;
     SimK7Extras1223 otherExtras;
+    FirmwareBoxes prompts;
     MainFrame* frame = nullptr;
     QuorDeskController* controller = nullptr;
     QuorDeviceController* device = nullptr;
@@ -666,6 +847,9 @@ protected:
 
 private:
     std::unique_ptr<DeviceEventServices::Scope> m_naming;
+    std::unique_ptr<PrompterScope> m_prompter;
+    std::function<int(const wxString&, const wxString&, long)> m_directorAsk = SDCardDirector::ask();
+    std::function<void(const wxString&, const wxString&, unsigned)> m_directorNotice = SDCardDirector::notice();
 };
 
 std::string caseName(const ::testing::TestParamInfo<SwapCase>& info)
@@ -709,6 +893,7 @@ TEST_P(EcuSwapBehindOpenPort, TheOtherUnitIsNamedBeforeAnythingGivenForTheFirstR
     EXPECT_EQ(given.locks, 0u) << "locks given for the first unit reached the other";
     EXPECT_EQ(given.loggerStarts, 0) << "the first unit's trigger logger was switched on in the other";
     EXPECT_EQ(given.eepromWrites, 0) << "EEPROM writes given for the first unit reached the other";
+    EXPECT_FALSE(given.cardTouched) << "the other unit's card was erased, or its logging started";
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, EcuSwapBehindOpenPort, ::testing::ValuesIn(SwapCases), caseName);
