@@ -634,7 +634,7 @@ protected:
         if (upload)
         {
             const std::string changed = withTheVeTableLowered(TempDir::read(saved));
-            ASSERT_FALSE(changed.empty()) << "the saved configuration has no VE table";
+            ASSERT_FALSE(changed.empty()) << "the saved configuration has no VE table:\n" << TempDir::read(saved);
             prompts.chosen = temp.write("work/changed.quorcfg", changed);
         }
         m_prompter = std::make_unique<PrompterScope>(prompts);
@@ -645,15 +645,17 @@ protected:
         });
     }
 
-    /// `text` (a saved configuration) with each byte of its VE table's rows one lower (one higher where it
-    /// is 0); empty without a VE row.
+    /// `text` (a saved configuration) with each byte of the VE table's rows (page 2 below offset 0xE0, on
+    /// both firmwares) one lower, one higher where it is 0; empty without them.
     static std::string withTheVeTableLowered(const std::string& text)
     {
         wxArrayString lines = wxSplit(wxString(text), '\n', 0);
-        bool changed = false;
+        int changed = 0;
         for (wxString& line : lines)
         {
-            if (!line.StartsWith("veTable[") || line.StartsWith("veTable[r]") || line.StartsWith("veTable[k]"))
+            unsigned long offset = 0;
+            if (!line.StartsWith("page2[") || !line.Mid(6).BeforeFirst(']').ToULong(&offset, 16) ||
+                offset >= 0xE0)
                 continue;
             const int equals = line.Find('=');
             wxArrayString bytes = wxSplit(line.Mid(size_t(equals) + 1).Trim(), ' ', 0);
@@ -664,9 +666,9 @@ protected:
                 byte = wxString::Format("%02X", unsigned(value == 0 ? 1 : value - 1));
             }
             line = line.Left(size_t(equals) + 1) + wxJoin(bytes, ' ', 0);
-            changed = true;
+            ++changed;
         }
-        return changed ? wxJoin(lines, '\n', 0).ToStdString() : std::string();
+        return changed == 14 ? wxJoin(lines, '\n', 0).ToStdString() : std::string();
     }
 
     static SRAMReadDialog* sramReader()
