@@ -106,7 +106,8 @@ enum class Road
     /// Tools > Firmware > Config verify of the file saved from the first unit, part-way through its read of
     /// the pages.
     ConfigVerify,
-    /// Tools > Firmware > Config upload of that file with the VE table changed, part-way through its writes.
+    /// Tools > Firmware > Config upload of that file with the VE table changed, its writes in the first unit
+    /// and the ECU storing them (silent for seconds, as the program expects).
     ConfigUpload,
     /// Dev > Read data from SRAM reading, part-way through its reads.
     SramRead,
@@ -621,7 +622,7 @@ protected:
 
     /// Saves the first unit's configuration into a file, then gives Tools > Firmware > Config verify of it,
     /// or Config upload of it with every VE cell one lower, and swaps the units once the verify's read has
-    /// a page of the first unit, or the upload's writes have reached it.
+    /// a page of the first unit, or the first unit took the upload's writes and stores them.
     void duringTheConfigFile()
     {
         const bool upload = GetParam().road == Road::ConfigUpload;
@@ -634,15 +635,23 @@ protected:
         if (upload)
         {
             const std::string changed = withTheVeTableLowered(TempDir::read(saved));
-            ASSERT_FALSE(changed.empty()) << "the saved configuration has no VE table:\n" << TempDir::read(saved);
+            ASSERT_FALSE(changed.empty()) << "the saved configuration has no VE table:\n"
+                                          << TempDir::read(saved);
             prompts.chosen = temp.write("work/changed.quorcfg", changed);
         }
         m_prompter = std::make_unique<PrompterScope>(prompts);
         const int reads = ecu.pageReads();
         const size_t writes = ecu.memoryOps().size();
-        duringTheOperationOfMenu(upload ? idMenuConfigUpload : idMenuConfigVerify, [this, upload, reads, writes] {
-            return upload ? ecu.memoryOps().size() >= writes + 3 : ecu.pageReads() >= reads + 1;
-        });
+        // The upload's writes are out in a moment; the ECU then stores them, silent for seconds.
+        const auto storing = [this, writes] {
+            const std::vector<SimK7Ecu::MemoryOp> ops = ecu.memoryOps();
+            return std::any_of(
+                ops.begin() + static_cast<long>(std::min(writes, ops.size())), ops.end(),
+                [](const SimK7Ecu::MemoryOp& op) { return op.kind == SimK7Ecu::MemoryOp::STORE; });
+        };
+        duringTheOperationOfMenu(
+            upload ? idMenuConfigUpload : idMenuConfigVerify,
+            [this, upload, reads, storing] { return upload ? storing() : ecu.pageReads() >= reads + 1; });
     }
 
     /// `text` (a saved configuration) with each byte of the VE table's rows (page 2 below offset 0xE0, on
@@ -695,7 +704,8 @@ protected:
         const long before = sramReads();
         wxCommandEvent read(wxEVT_BUTTON, SRAMReadDialog::ID_READ);
         reader->ProcessWindowEvent(read);
-        ASSERT_TRUE(runEventLoopUntil([&] { return sramReads() >= before + 3; }, waitbounds::generousMs(60000)))
+        ASSERT_TRUE(
+            runEventLoopUntil([&] { return sramReads() >= before + 3; }, waitbounds::generousMs(60000)))
             << "the reader did not read the first unit's SRAM; the boxes:\n"
             << told();
         swapAndWaitForTheOther();
@@ -707,7 +717,8 @@ protected:
     class PrompterScope
     {
     public:
-        explicit PrompterScope(FirmwareUiPrompter& prompter) : m_previous(FirmwareUiPrompter::install(&prompter))
+        explicit PrompterScope(FirmwareUiPrompter& prompter)
+            : m_previous(FirmwareUiPrompter::install(&prompter))
         {
         }
         ~PrompterScope() { FirmwareUiPrompter::install(m_previous); }
@@ -851,7 +862,8 @@ private:
     std::unique_ptr<DeviceEventServices::Scope> m_naming;
     std::unique_ptr<PrompterScope> m_prompter;
     std::function<int(const wxString&, const wxString&, long)> m_directorAsk = SDCardDirector::ask();
-    std::function<void(const wxString&, const wxString&, unsigned)> m_directorNotice = SDCardDirector::notice();
+    std::function<void(const wxString&, const wxString&, unsigned)> m_directorNotice =
+        SDCardDirector::notice();
 };
 
 std::string caseName(const ::testing::TestParamInfo<SwapCase>& info)
