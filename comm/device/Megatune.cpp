@@ -251,6 +251,19 @@ void Megatune::write(unsigned char* buffer, int& length)
     std::lock_guard<std::mutex> guard(m_lock);
     m_interWriteDelay = 0;
     m_sendAck = false;
+    if (m_identityAfterPause)
+    {
+        // The command before had the line silent on purpose for as long as a cable takes to move to another
+        // car's ECU: whoever answers now tells who it is before anything queued goes.
+        m_identityAfterPause = false;
+        Logger::log(LOG_MESSAGE,
+                    "realtime: the ECU's identity is read after the pause of the command before");
+        m_identityDue = true;
+        m_identityStep = 0;
+        m_identityTries = 0;
+        m_identityGarbled = false;
+        m_identityRestart = false;
+    }
     if (m_identityDue && owedRealtimeAnswers() == 0)
     {
         sendIdentityStep(buffer, length);
@@ -389,6 +402,9 @@ bool Megatune::execute(QuorCommand* command)
         m_state = MT_CLEAR;
         m_clearCount = 50;
         m_interWriteDelay = static_cast<int>(text->sleepAfterWrite);
+        // A table store: the ECU is silent while it stores, and no answer after it tells a gap.
+        if (m_interWriteDelay >= IdentityGapMs && !m_expectedUnit.empty())
+            m_identityAfterPause = true;
         m_sendAck = text->sendAck;
         Logger::logf(LOG_MESSAGE, "stringCmd: " + text->text + ", sleepAfterWrite: %d, sendAck: %d",
                      static_cast<int>(text->sleepAfterWrite), text->sendAck ? 1 : 0);

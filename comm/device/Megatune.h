@@ -304,6 +304,9 @@ private:
     // no new realtime request leaves: the owed answers are read out, then the menu is asked step by step.
     wxString m_expectedUnit;
     bool m_identityDue = false;
+    // A command that keeps the line silent for IdentityGapMs or more has gone: the identity is read before
+    // the next one.
+    bool m_identityAfterPause = false;
     int m_identityStep = 0;
     // One step of this read answered out of step; the reads made since the gap.
     bool m_identityGarbled = false;
