@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class QuorDeviceControllerBase;
 class SDCardLineLedger;
@@ -53,6 +54,8 @@ public:
     void startLog() override { runLogger(OP_START_LOG); }
     void stopLog() override { runLogger(OP_STOP_LOG); }
     void erase() override { runLogger(OP_ERASE); }
+    /// The serial number of the ECU the next erase is given for (see SDCardK7Logger::m_expectedSerial).
+    void setEraseSerial(const wxString& serial) { m_eraseSerial = serial.ToStdString(); }
     void getFwVersion() override { runLogger(OP_FW_VERSION); }
     void getStatus() override {}
     bool isBusy() override { return false; }
@@ -76,6 +79,7 @@ public:
     static int configBaudRate();
 
 private:
+    std::string m_eraseSerial;
     bool portAtCardRate() const;
     void switchToManMode();
     void changeBaudRate();

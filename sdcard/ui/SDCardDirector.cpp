@@ -143,6 +143,9 @@ bool SDCardDirector::erase()
               "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
     m_pendingStart = 2;
+    // The ECU the erase is given for, read before the menu's link is stopped for the card.
+    if (auto* menu = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
+        menu->setEraseSerial(m_deviceController->unitGivenNow(EraseName).unit());
     if (!takeLink())
         return true;
     begin(EraseName);

@@ -196,6 +196,13 @@ void SDCardK7Logger::write(unsigned char* buffer, int& length)
         m_timer.start(1000);
         m_state = CHECK_BLOCK0;
         break;
+    case SEND_SERIAL:
+        m_serial.clear();
+        sharedLedger()->asked(static_cast<long>(SerialLength));
+        put(buffer, length, reinterpret_cast<const unsigned char*>("mci"), 3);
+        m_timer.start(1000);
+        m_state = CHECK_SERIAL;
+        break;
     case SEND_FW_VERSION:
         send(buffer, length, "msdmsg000000");
         m_timer.start(1000);
@@ -250,9 +257,43 @@ void SDCardK7Logger::read(unsigned char* data, int length)
     case CHECK_FW_VERSION:
         checkFwVersion(data, length);
         break;
+    case CHECK_SERIAL:
+        checkSerial(data, length);
+        break;
     default:
         break;
     }
+}
+
+void SDCardK7Logger::checkSerial(unsigned char* data, int length)
+{
+    if (length == 0)
+    {
+        if (m_timer.isExpired())
+        {
+            post(SDCardEvent::TIMEOUT);
+            m_state = FAILED;
+        }
+        return;
+    }
+    m_serial.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    if (m_serial.size() < SerialLength)
+        return;
+    wxString told = wxString::FromAscii(m_serial.c_str());
+    told.Trim(true).Trim(false);
+    if (told == wxString::FromAscii(m_expectedSerial.c_str()))
+    {
+        m_state = SEND_ERASE;
+        return;
+    }
+    Logger::log(0, "SD card: the ECU behind the line tells " + told + ", not " + m_expectedSerial +
+                       ": its card is not erased");
+    SDCardEvent event(0);
+    event.SetType(SDCardEvent::COMM_FAILED);
+    event.SetVariant(wxVariant("another ECU (" + told + ") answers than the one the erase was given for (" +
+                               wxString::FromAscii(m_expectedSerial.c_str()) + "): its card was not erased"));
+    deliver(event);
+    m_state = DONE;
 }
 
 void SDCardK7Logger::checkStart(unsigned char* data, int length)
@@ -371,7 +412,7 @@ void SDCardK7Logger::checkBlock0(unsigned char* data, int length)
         return;
     }
     post(SDCardEvent::ERASE_NOTEMPTY, static_cast<int>(m_eraseRetries * 100 / (EraseRetryLimit + 1)));
-    m_state = SEND_ERASE;
+    m_state = m_expectedSerial.empty() ? SEND_ERASE : SEND_SERIAL;
 }
 
 void SDCardK7Logger::checkFwVersion(unsigned char* data, int length)

@@ -128,7 +128,9 @@ public:
         SEND_FW_VERSION,
         CHECK_FW_VERSION,
         DONE,
-        FAILED
+        FAILED,
+        SEND_SERIAL,
+        CHECK_SERIAL
     };
     static constexpr unsigned StartBusyLimit = 250;
     static constexpr unsigned EraseBusyLimit = 10;
@@ -150,6 +152,12 @@ public:
     unsigned m_eraseWaitMs = defaultEraseWaitMs();
     /// How long a start may go without any answer before it counts as a time-out.
     unsigned m_startSilenceMs = 20000;
+    /// The serial number of the ECU the erase was given for. The card is silent for seconds after "msc", long
+    /// enough for its cable to move to another car's ECU: before a card still written is erased again, the
+    /// menu is asked the serial number ("mci"), and another ECU's ends the erase unrepeated. Empty: not asked.
+    std::string m_expectedSerial;
+    /// The bytes of the menu's answer to "mci".
+    static constexpr size_t SerialLength = 12;
 
 private:
     void waitAfterErase();
@@ -160,6 +168,7 @@ private:
     /// Collects a sector answer; true when all of it came. Silence past the timer repeats the request
     /// from `repeatState`, up to the retry limit.
     bool blockArrived(unsigned char* data, int length, int repeatState);
+    void checkSerial(unsigned char* data, int length);
 
     SDLogCommand m_command;
     int m_state;
@@ -170,6 +179,7 @@ private:
     unsigned m_eraseRetries = 0;
     CommunicationTimer m_eraseWatch;
     CommunicationTimer m_startSilence;
+    std::string m_serial;
 };
 
 /// Lists the logs on the card into SDStaticInfo::m_mmcdescarr.
