@@ -154,7 +154,8 @@ public:
     unsigned m_startSilenceMs = 20000;
     /// The serial number of the ECU the erase was given for. The card is silent for seconds after "msc", long
     /// enough for its cable to move to another car's ECU: before a card still written is erased again, the
-    /// menu is asked the serial number ("mci"), and another ECU's ends the erase unrepeated. Empty: not asked.
+    /// menu is asked the serial number ("mci"), and another ECU's ends the erase unrepeated. Empty: not
+    /// asked.
     std::string m_expectedSerial;
     /// The bytes of the menu's answer to "mci".
     static constexpr size_t SerialLength = 12;
