@@ -340,6 +340,42 @@ TEST(SDCardManClients, EraseChecksTheIndexSector)
     EXPECT_TRUE(link.card.logs().empty());
 }
 
+// The erase of a card still written after its wait goes again only to the ECU it was given for: the menu is
+// asked its serial number first. The same ECU's card is erased again up to the limit; another ECU's is not
+// erased again, and the erase ends naming both.
+TEST(SDCardManClients, EraseGoesAgainOnlyToTheEcuItWasGivenFor)
+{
+    const struct
+    {
+        const char* givenFor;
+        size_t erases;
+        unsigned last;
+    } cases[] = {
+        {SimK7Ecu::SerialText, 5, SDCardEvent::ERASE_FAILED},
+        {"v1.1_u777001", 1, SDCardEvent::COMM_FAILED},
+    };
+    for (const auto& c : cases)
+    {
+        CardLink link;
+        link.menu.keepSector0 = true;
+        auto* logger = new SDCardK7Logger(SD_LOG_ERASE, link.controller.get());
+        logger->m_eraseWaitMs = 50;
+        logger->m_expectedSerial = c.givenFor;
+        link.run(logger, c.last);
+        EXPECT_TRUE(link.sink.has(c.last)) << c.givenFor;
+        EXPECT_EQ(link.menu.count("msc"), c.erases) << c.givenFor;
+        if (c.last == SDCardEvent::COMM_FAILED)
+        {
+            const SDCardEvent* failed = link.sink.last(SDCardEvent::COMM_FAILED);
+            ASSERT_NE(failed, nullptr);
+            EXPECT_EQ(
+                failed->GetVariant().GetString(),
+                "another ECU (v1.1_u482913) answers than the one the erase was given for (v1.1_u777001): "
+                "its card was not erased");
+        }
+    }
+}
+
 TEST(SDCardManClients, FaultsEndEveryJobWithItsReport)
 {
     CardLink link;
