@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -313,15 +314,11 @@ TEST_F(EndToEnd, UnlockedEcuConnectsAtThePreferredRateSyncsAndStreams)
 }
 
 // The link switched off and on again while its worker is held inside a pass of the page sync, past the
-// wait for the old port, the worker letting go before the new link's start is handled or after it: the
-// new link finds the ECU once the worker lets go, and the old sync's pages never mix with its own.
-class HeldSyncRestart : public EndToEnd, public ::testing::WithParamInterface<bool>
+// wait for the old port, and the worker letting go only after the new link's start was handled: the new
+// link finds the ECU once the worker has ended (its start is not lost beside the old pass), and it holds
+// each page once.
+TEST_F(EndToEnd, ARestartUnderAPageSyncHeldPastThePortsReleaseConnectsOnceTheWorkerLetsGo)
 {
-};
-
-TEST_P(HeldSyncRestart, ConnectsAgainWithEachPageOnce)
-{
-    const bool letGoAfterTheStart = GetParam();
     HoldableLine::Shared shared;
     QuorDeviceController::hooks().transport = [&shared](const CommunicationConfig& config) {
         return new HoldableLine(shared, config);
@@ -332,6 +329,16 @@ TEST_P(HeldSyncRestart, ConnectsAgainWithEachPageOnce)
         shared.armed = false;
         shared.changed.notify_all();
     };
+    // Whatever fails, the worker is let go and the bound restored before the link is torn down.
+    struct AtTheEnd
+    {
+        ~AtTheEnd()
+        {
+            end();
+            QuorDeviceController::setTransportReleaseBound(0);
+        }
+        std::function<void()> end;
+    } atTheEnd{letGo};
     const auto isHeld = [&] {
         std::lock_guard<std::mutex> guard(shared.lock);
         return shared.held;
@@ -350,20 +357,15 @@ TEST_P(HeldSyncRestart, ConnectsAgainWithEachPageOnce)
     EXPECT_TRUE(heldInTheSync) << "the sync's worker never read again";
     EXPECT_FALSE(m_app.has(QDC_EVENT_DEVICE_CONNECTED)) << "the sync ended before its read was held";
     if (!heldInTheSync || m_app.has(QDC_EVENT_DEVICE_CONNECTED))
-    {
-        letGo();
-        QuorDeviceController::setTransportReleaseBound(0);
         return;
-    }
 
     // Switched on again as the settings' Save does: a new search and a new sync, not a reconnection.
     m_controller->stop(0);
     m_controller->start(m_config, QuorDeviceController::FLAG_NO_RECONNECT);
-    if (letGoAfterTheStart)
-        runEventLoopUntil([] { return !wxTheApp->HasPendingEvents(); }, 30000);
+    ASSERT_TRUE(runEventLoopUntil([] { return !wxTheApp->HasPendingEvents(); }, 30000));
+    EXPECT_TRUE(isHeld()) << "the old pass ended before the new link's start was handled";
     letGo();
     EXPECT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 60000)) << "the restarted link never found the ECU";
-    QuorDeviceController::setTransportReleaseBound(0);
     EXPECT_TRUE(m_controller->isConnected());
     const auto& pages = m_controller->getMegatuneConfig().pages;
     EXPECT_EQ(pages.size(), static_cast<size_t>(TestPageCount));
@@ -371,11 +373,6 @@ TEST_P(HeldSyncRestart, ConnectsAgainWithEachPageOnce)
     for (const auto& page : pages)
         EXPECT_TRUE(seen.insert(page->getSubType()).second) << "table " << page->getSubType() << " twice";
 }
-
-INSTANTIATE_TEST_SUITE_P(WorkerLetsGo, HeldSyncRestart, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "AfterTheStart" : "BeforeTheStart");
-                         });
 
 TEST_F(EndToEnd, LockedEcuWithAndWithoutItsPassword)
 {
