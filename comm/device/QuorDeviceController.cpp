@@ -391,10 +391,21 @@ void QuorDeviceController::clearCommBase()
             // the link is destroyed, when no step can use it any more. Its port is closed by the worker as
             // soon as that step has let go of it: left open, a serial device it locks for itself would
             // refuse every open of the new transport, and the link would never find the ECU again.
+            // The link starts over on the new port: the pass left behind must not go back into its client
+            // once the port lets go of it (a page sync would go on writing the controller's page list and
+            // page sizes, which the new link's sync clears and fills), and the start the new link asks for
+            // meanwhile is carried out when that pass has ended instead of being lost beside it.
             Logger::log(LOG_MESSAGE, "QuorDeviceController - the link's worker still uses the old port; "
-                                     "it is closed once the worker lets go of it");
+                                     "it is closed once the worker lets go of it, and the clients of that "
+                                     "worker are not called again");
             if (m_commController)
+            {
+                if (!m_commController->cutOffClients(CommunicationController2::CutOffBoundMs))
+                    Logger::log(LOG_MESSAGE, "QuorDeviceController - the link's worker is still inside a "
+                                             "client's own code; it stops at that client's next call "
+                                             "into the port or its return");
                 m_commController->retireTransport(m_commBase);
+            }
             m_heldTransports.push_back(m_commBase);
         }
         m_commBase = nullptr;

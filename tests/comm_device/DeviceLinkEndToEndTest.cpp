@@ -5,10 +5,13 @@
 #include "comm/device/PasswordHelper.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/link/CommunicationBase.h"
+#include "comm/link/CommunicationController2.h"
+#include "comm/link/SerialPortHandlerFactory.h"
 #include "comm/packets/PacketEvents.h"
 #include "comm/packets/VEZAPacket.h"
 #include "common/DirHelper.h"
 #include "common/LinkEvents.h"
+#include "config/SerialConfig.h"
 #include "data/QuorCommand.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
 #include "tests/support/EventLoop.h"
@@ -17,12 +20,16 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/filename.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -204,6 +211,73 @@ protected:
     std::unique_ptr<QuorDeviceController> m_controller;
 };
 
+/// The serial line to the simulated ECU, whose reads block while they are held: once armed, the next read
+/// on the link's worker waits inside the port until the test lets it go (a driver slow to return).
+class HoldableLine : public CommunicationBase
+{
+public:
+    struct Shared
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool armed = false;
+        bool held = false; // a read is held now
+        int lines = 0;     // lines made
+    };
+    HoldableLine(Shared& shared, const CommunicationConfig& config)
+        : CommunicationBase(PORT_KIND_OTHER), m_shared(shared)
+    {
+        m_settings.setPortName(config.port);
+        m_settings.setBaudRate(config.serialBaudrate);
+        m_line.reset(SerialPortHandlerFactory::create(&m_settings));
+        std::lock_guard<std::mutex> guard(shared.lock);
+        ++shared.lines;
+    }
+    int SendString(const unsigned char* data, unsigned length) override
+    {
+        return m_line->SendString(data, length);
+    }
+    int Read(unsigned char* buffer, unsigned length) override
+    {
+        holdIfArmed();
+        return m_line->Read(buffer, length);
+    }
+    int ReadString(unsigned char* buffer, unsigned length) override
+    {
+        holdIfArmed();
+        return m_line->ReadString(buffer, length);
+    }
+    void waitForInput(unsigned ms) override { m_line->waitForInput(ms); }
+    void awaitBytes(unsigned count, unsigned maxMs) override { m_line->awaitBytes(count, maxMs); }
+    void setBaudRate(int rate) override { m_line->setBaudRate(rate); }
+    int getBaudRate() override { return m_line->getBaudRate(); }
+    void setPortName(const wxString& name) override { m_line->setPortName(name); }
+    wxString getPortName() const override { return m_line->getPortName(); }
+    int open() override { return m_line->open(); }
+    void close() override { m_line->close(); }
+    void dropOutput() override { m_line->dropOutput(); }
+    int clear() override { return m_line->clear(); }
+    bool IsOpen() override { return m_line->IsOpen(); }
+    bool isLost() override { return m_line->isLost(); }
+
+private:
+    void holdIfArmed()
+    {
+        std::unique_lock<std::mutex> guard(m_shared.lock);
+        if (!m_shared.armed)
+            return;
+        m_shared.held = true;
+        m_shared.changed.notify_all();
+        m_shared.changed.wait(guard, [&] { return !m_shared.armed; });
+        m_shared.held = false;
+        m_shared.changed.notify_all();
+    }
+
+    Shared& m_shared;
+    SerialConfig m_settings;
+    std::unique_ptr<CommunicationBase> m_line;
+};
+
 enum : int
 {
     ACK = 1,
@@ -237,6 +311,67 @@ TEST_F(EndToEnd, UnlockedEcuConnectsAtThePreferredRateSyncsAndStreams)
     ASSERT_TRUE(runEventLoopUntil([&] { return m_app.count(ACK) == 1; }, 20000));
     EXPECT_EQ(m_ecu.pageRam(2)[7], 0x5A);
     EXPECT_EQ(m_ecu.writesApplied(), 1);
+}
+
+// The link switched off and on again while its worker is held inside a pass of the page sync, past the
+// wait for the old port, and the worker letting go only after the new link's start was handled: the new
+// link finds the ECU once the worker has ended (its start is not lost beside the old pass), and it holds
+// each page once.
+TEST_F(EndToEnd, ARestartUnderAPageSyncHeldPastThePortsReleaseConnectsOnceTheWorkerLetsGo)
+{
+    HoldableLine::Shared shared;
+    QuorDeviceController::hooks().transport = [&shared](const CommunicationConfig& config) {
+        return new HoldableLine(shared, config);
+    };
+    QuorDeviceController::setTransportReleaseBound(200);
+    const auto letGo = [&] {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        shared.armed = false;
+        shared.changed.notify_all();
+    };
+    // Whatever fails, the worker is let go and the bound restored before the link is torn down.
+    struct AtTheEnd
+    {
+        ~AtTheEnd()
+        {
+            end();
+            QuorDeviceController::setTransportReleaseBound(0);
+        }
+        std::function<void()> end;
+    } atTheEnd{letGo};
+    const auto isHeld = [&] {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        return shared.held;
+    };
+    m_config.serialBaudrate = 57600;
+    m_ecu.setBaudRate(57600);
+    ASSERT_TRUE(m_ecu.startPty());
+    link();
+    startController();
+    ASSERT_TRUE(waitFor(QDC_EVENT_DEVICE_PAGE_SYNCED, 30000));
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        shared.armed = true;
+    }
+    const bool heldInTheSync = runEventLoopUntil(isHeld, 30000);
+    EXPECT_TRUE(heldInTheSync) << "the sync's worker never read again";
+    EXPECT_FALSE(m_app.has(QDC_EVENT_DEVICE_CONNECTED)) << "the sync ended before its read was held";
+    if (!heldInTheSync || m_app.has(QDC_EVENT_DEVICE_CONNECTED))
+        return;
+
+    // Switched on again as the settings' Save does: a new search and a new sync, not a reconnection.
+    m_controller->stop(0);
+    m_controller->start(m_config, QuorDeviceController::FLAG_NO_RECONNECT);
+    ASSERT_TRUE(runEventLoopUntil([] { return !wxTheApp->HasPendingEvents(); }, 30000));
+    EXPECT_TRUE(isHeld()) << "the old pass ended before the new link's start was handled";
+    letGo();
+    EXPECT_TRUE(waitFor(QDC_EVENT_DEVICE_CONNECTED, 60000)) << "the restarted link never found the ECU";
+    EXPECT_TRUE(m_controller->isConnected());
+    const auto& pages = m_controller->getMegatuneConfig().pages;
+    EXPECT_EQ(pages.size(), static_cast<size_t>(TestPageCount));
+    std::set<int> seen;
+    for (const auto& page : pages)
+        EXPECT_TRUE(seen.insert(page->getSubType()).second) << "table " << page->getSubType() << " twice";
 }
 
 TEST_F(EndToEnd, LockedEcuWithAndWithoutItsPassword)
