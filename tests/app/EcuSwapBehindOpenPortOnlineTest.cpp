@@ -7,7 +7,9 @@
 // switched on) reaches it before it is named: the link reads who answers before it talks again. What the
 // program sends during the silence is lost, as on a cable between two plugs, or held and handed to the other
 // unit first, as by an adapter whose flow control stops its output with the cable out.
+#include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
+#include "app/WindowRegistry.h"
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
 #include "app/toolbar/LinkToolBarTools.h"
@@ -16,17 +18,24 @@
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "comm/packets/TriggerFrame.h"
+#include "common/DirHelper.h"
+#include "common/ZipJobs.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "firmware/ui/CheckDevicePage.h"
 #include "firmware/ui/FirmwareChoice.h"
+#include "firmware/ui/FirmwareTransferDialog.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "firmware/ui/SimpleFwPanel.h"
+#include "firmware/ui/UploadBootLoaderPage.h"
 #include "projects/ui/EepromConfigCommands.h"
 #include "sdcard/ui/SDCardDialog.h"
 #include "tests/app/CellTyping.h"
 #include "tests/app/OnlineStart.h"
+#include "tests/firmware_ui/IntelHexPages.h"
 #include "tests/support/EcuRelay.h"
 #include "tests/support/SampleEcu.h"
+#include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Extras1223.h"
 #include "tests/support/SimSdCard.h"
 #include "tests/support/SimTriggerWheel.h"
@@ -37,12 +46,18 @@
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
 #include "wizards/ConfigDownloadDirector.h"
+#include "wizards/guided/FUWDownloadFirmwarePage.h"
+#include "wizards/guided/FUWUploadFirmwarePage.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
+#include <wx/button.h>
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/weakref.h>
+#include <wx/zipstrm.h>
 
 #include <unistd.h>
 
@@ -92,6 +107,22 @@ enum class Road
     Reconnection,
     /// Dev > Upload QuorCfg2 as above, part-way through its writes into the EEPROM.
     UploadQuorCfg2Writes,
+    /// Tools > Firmware > Firmware upload of a release in the projects folder: the cable goes as the
+    /// upload's verify ends, before the link comes back.
+    FirmwareUploadEnd,
+    /// Tools > BootLoader Upgrade Wizard on its device check page, the check told, then cancelled.
+    BootloaderCheckPage,
+    /// Tools > BootLoader Upgrade Wizard on its upload page, which found no bootloader image, cancelled.
+    BootloaderUploadPage,
+    /// The guided firmware upgrade wizard on its download page: the package opened from disk and the ECU
+    /// switched into its bootloader (the device mode selector), then cancelled.
+    FirmwareWizardBootMode,
+    /// The guided firmware upgrade wizard on its upload page, the firmware written and verified, then
+    /// cancelled.
+    FirmwareWizardUploadPage,
+    /// A log opened (as from the recent files) that cannot be loaded: the link stopped for it and started
+    /// again.
+    LogThatFailsToLoad,
 };
 
 struct SwapCase
@@ -147,6 +178,18 @@ const SwapCase SwapCases[] = {
     {"FrameLinkReconnection", true, Road::Reconnection, 0},
     {"MenuLinkUploadQuorCfg2Writes", false, Road::UploadQuorCfg2Writes, 1000},
     {"FrameLinkUploadQuorCfg2Writes", true, Road::UploadQuorCfg2Writes, 1000},
+    {"MenuLinkFirmwareUploadEnd", false, Road::FirmwareUploadEnd, 1000},
+    {"FrameLinkFirmwareUploadEnd", true, Road::FirmwareUploadEnd, 0},
+    {"MenuLinkBootloaderCheckPage", false, Road::BootloaderCheckPage, 0},
+    {"FrameLinkBootloaderCheckPage", true, Road::BootloaderCheckPage, 1000},
+    {"MenuLinkBootloaderUploadPage", false, Road::BootloaderUploadPage, 1000},
+    {"FrameLinkBootloaderUploadPage", true, Road::BootloaderUploadPage, 0},
+    {"MenuLinkFirmwareWizardBootMode", false, Road::FirmwareWizardBootMode, 0},
+    {"FrameLinkFirmwareWizardBootMode", true, Road::FirmwareWizardBootMode, 1000},
+    {"MenuLinkFirmwareWizardUploadPage", false, Road::FirmwareWizardUploadPage, 1000},
+    {"FrameLinkFirmwareWizardUploadPage", true, Road::FirmwareWizardUploadPage, 0},
+    {"MenuLinkLogThatFailsToLoad", false, Road::LogThatFailsToLoad, 1000},
+    {"FrameLinkLogThatFailsToLoad", true, Road::LogThatFailsToLoad, 0},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -197,10 +240,22 @@ protected:
             ecu.setConfigDump(dump, {"crank_ve=00"});
             other.setConfigDump(dump, {"crank_ve=00"});
         }
+        // The roads that take the ECU into its bootloader: each unit has one, the other found in it as the
+        // first was left.
+        if (bootloaderRoad())
+        {
+            ecu.setBootloader(&firstBoot);
+            other.setBootloader(&otherBoot);
+        }
         SDStaticInfo::setDirty(true);
     }
     ~EcuSwapBehindOpenPort() override
     {
+        if (m_wizard)
+            m_wizard->Destroy();
+        m_files.reset();
+        if (m_choiceSet)
+            FirmwareChoice::setShower(m_previousShower);
         m_naming.reset();
         closeWindow();
         relay.stop();
@@ -208,6 +263,23 @@ protected:
         other.stop();
         SDStaticInfo::setDirty(true);
     }
+
+    static bool bootloaderRoad()
+    {
+        const Road road = GetParam().road;
+        return road == Road::FirmwareUploadEnd || road == Road::FirmwareWizardBootMode ||
+               road == Road::FirmwareWizardUploadPage;
+    }
+
+    static SimBootloader::Options bootOptions()
+    {
+        SimBootloader::Options options;
+        options.eraseDelayMs = 0;
+        return options;
+    }
+
+    /// The firmware version of the row's link, as its releases are named.
+    static std::string firmwareVersion() { return GetParam().frameLink ? "1.2.23" : "1.1.90"; }
 
     /// Starts the program on the first unit through the relay and waits until it is online and streaming;
     /// the frame, or null (with a failure).
@@ -269,6 +341,8 @@ protected:
             answer = "othercar";
             return true;
         };
+        // An ECU found in its bootloader is asked to leave it.
+        services.bootMode = [](wxWindow*, const FirmwareInfo&) { return ModeAnswer::Leave; };
         m_naming = std::make_unique<DeviceEventServices::Scope>(services);
         return frame;
     }
@@ -359,6 +433,22 @@ protected:
             break;
         case Road::Reconnection:
             acrossTheReconnection();
+            break;
+        case Road::FirmwareUploadEnd:
+            atTheUploadsEnd();
+            break;
+        case Road::BootloaderCheckPage:
+            onTheBootloaderWizardsPage(1);
+            break;
+        case Road::BootloaderUploadPage:
+            onTheBootloaderWizardsPage(3);
+            break;
+        case Road::FirmwareWizardBootMode:
+        case Road::FirmwareWizardUploadPage:
+            onTheFirmwareWizardsLaterPage();
+            break;
+        case Road::LogThatFailsToLoad:
+            acrossALogThatFailsToLoad();
             break;
         }
     }
@@ -610,6 +700,172 @@ protected:
         controller->setECUOnline(true);
     }
 
+    /// Answers the firmware selection OK with what it preselected, and the question after an upload of which
+    /// configuration goes back with none.
+    void answerTheUploadsQuestions()
+    {
+        m_previousShower = FirmwareChoice::setShower([](SimpleFwDlg&) { return int(wxID_OK); });
+        m_choiceSet = true;
+        FileCommandServices files = FileCommandServices::get();
+        files.configAfterFirmwarePrompt = [](wxWindow*, bool) { return wxString(); };
+        m_files = std::make_unique<FileCommandServices::Scope>(files);
+    }
+
+    static FirmwareTransferDialog* transferWindow() { return topOf<FirmwareTransferDialog>(); }
+
+    /// Uploads a release of the first unit's firmware from Tools > Firmware > Firmware upload and swaps the
+    /// units as its verify tells the flash identical (the first unit still in its bootloader), before the
+    /// link comes back; the transfer window is closed after.
+    void atTheUploadsEnd()
+    {
+        std::vector<unsigned> pages;
+        for (unsigned page = 4; page <= 12; ++page)
+            pages.push_back(page);
+        DirHelper::SetPath(DH_PROJECTS, temp.file("projects"));
+        const std::string folder = "projects/firmware_" + firmwareVersion();
+        ASSERT_TRUE(wxFileName::Mkdir(temp.file(folder), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        temp.write(folder + "/quor.uhex", intelHexFirmware(pages, firmwareVersion()));
+        answerTheUploadsQuestions();
+        ASSERT_TRUE(WindowRegistry::OpenWindow("FirmwareUpload", frame, wxVariantHash()));
+        FirmwareTransferDialog* window = transferWindow();
+        ASSERT_NE(window, nullptr) << "no transfer window; the boxes:\n" << told();
+        bool swapped = false;
+        window->Bind(wxEVT_FIRMWARE_VERIFY, [&](FirmwareVerifyEvent& event) {
+            event.Skip();
+            if (event.GetId() == FirmwareVerifyEvent::SUCCEEDED && !swapped)
+            {
+                swapped = true;
+                relay.swap(GetParam().silenceMs, GetParam().held);
+            }
+        });
+        ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, waitbounds::generousMs(120000)))
+            << window->statusText();
+        ASSERT_TRUE(swapped) << "the upload did not end verified: " << window->statusText();
+        ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+        wxWeakRef<wxWindow> alive(window);
+        window->Close();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !alive; }, 30000)) << "the transfer window stayed";
+    }
+
+    static bool enabled(wxWindow* window) { return window && window->IsEnabled(); }
+
+    /// Opens the bootloader wizard as its menu does and shows its page `index`; once the page has done what
+    /// it does with the link (the device check told, or the upload found no image), swaps the units while
+    /// the wizard holds the link and cancels it as the window manager's close does.
+    void onTheBootloaderWizardsPage(unsigned index)
+    {
+        auto* wizard = new BootLoaderUpgradeWizard(frame, device);
+        m_wizard = wizard;
+        ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(0)));
+        wizard->Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !device->isWorking(); }, waitbounds::generousMs(30000)))
+            << "the wizard did not take the link";
+        if (auto* upload = dynamic_cast<UploadBootLoaderPage*>(wizard->GetPage(index)))
+            upload->setMessageShower(
+                [this](const wxString& title, const wxString&) { m_pageBoxes.push_back(title); });
+        ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(index)));
+        if (index == 1)
+        {
+            auto* status =
+                dynamic_cast<wxStaticText*>(wizard->GetPage(1)->FindWindow(idMessageStaticText));
+            ASSERT_NE(status, nullptr);
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    return status->GetLabel() != "Checking Firmware Version..." &&
+                           enabled(wizard->FindWindow(wxID_CANCEL));
+                },
+                waitbounds::generousMs(60000)))
+                << "the device check told nothing: " << status->GetLabel();
+        }
+        else
+            ASSERT_EQ(m_pageBoxes.size(), 1u) << "the upload page told no missing image";
+        swapWhileTheLinkIsHeld();
+        closeTheWizard();
+    }
+
+    void closeTheWizard()
+    {
+        if (m_wizard)
+            m_wizard->Close();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !m_wizard || !m_wizard->IsShown(); }, 30000))
+            << "the wizard did not close";
+        if (m_wizard)
+            m_wizard->Destroy();
+    }
+
+    /// A firmware package as the firmware service gives it: the first unit's firmware in "quor.hex".
+    wxString firmwarePackage()
+    {
+        std::vector<unsigned> pages;
+        for (unsigned page = 4; page <= 12; ++page)
+            pages.push_back(page);
+        const wxString path = temp.file("package.zip");
+        ZipArchiveWriter writer(path);
+        wxZipDataEntryString source(wxString::FromUTF8(intelHexFirmware(pages, firmwareVersion())), "quor.hex");
+        writer.AddEntry(source, 4096, nullptr);
+        writer.Close();
+        return path;
+    }
+
+    /// Opens the guided firmware upgrade wizard and goes to its download page, the firmware of the first
+    /// unit chosen (no firmware service answers: the package is opened from disk), which switches the ECU
+    /// into its bootloader; on the upload page's road Next then writes and verifies the firmware. The units
+    /// are swapped while the later page holds the link, and the wizard cancelled as the window manager's
+    /// close does.
+    void onTheFirmwareWizardsLaterPage()
+    {
+        auto* wizard = new FirmwareUpgradeWizard(frame, device);
+        m_wizard = wizard;
+        ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(0)));
+        wizard->Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !device->isWorking(); }, waitbounds::generousMs(30000)))
+            << "the wizard did not take the link";
+        // What the selection page would have chosen: the first unit's own version.
+        const_cast<wxVariantHash&>(wizard->selectedParams())["version"] = wxString(firmwareVersion());
+        auto* download = dynamic_cast<FUWDownloadFirmwarePage*>(wizard->GetPage(3));
+        ASSERT_NE(download, nullptr);
+        const wxString package = firmwarePackage();
+        download->setFileChooser([package](wxWindow*) { return package; });
+        ASSERT_TRUE(wizard->ShowPage(download));
+        ASSERT_TRUE(runEventLoopUntil([&] { return download->manualPanel()->IsShown(); },
+                                      waitbounds::generousMs(60000)))
+            << "the page offered no package from disk";
+        wxCommandEvent open(wxEVT_BUTTON, idBrowseButtonFP);
+        download->GetEventHandler()->ProcessEvent(open);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return download->isReady() || download->bootLine()->GetLabel() == "Comm error."; },
+            waitbounds::generousMs(60000)))
+            << download->downloadLine()->GetLabel() << " / " << download->stateLine()->GetLabel();
+        ASSERT_TRUE(download->isReady()) << download->bootLine()->GetLabel();
+        if (GetParam().road == Road::FirmwareWizardUploadPage)
+        {
+            auto* upload = dynamic_cast<FUWUploadFirmwarePage*>(wizard->GetPage(4));
+            ASSERT_NE(upload, nullptr);
+            upload->setMessageShower(
+                [this](const wxString& title, const wxString&) { m_pageBoxes.push_back(title); });
+            wxWindow* next = wizard->FindWindow(wxID_FORWARD);
+            ASSERT_NE(next, nullptr);
+            wxCommandEvent press(wxEVT_BUTTON, wxID_FORWARD);
+            press.SetEventObject(next);
+            next->GetEventHandler()->ProcessEvent(press);
+            ASSERT_EQ(wizard->GetCurrentPage(), upload);
+            ASSERT_TRUE(runEventLoopUntil([&] { return upload->hasEnded(); }, waitbounds::generousMs(120000)));
+            ASSERT_EQ(upload->statusLine()->GetLabel(), "Upload firmware succeeded.");
+        }
+        swapWhileTheLinkIsHeld();
+        closeTheWizard();
+    }
+
+    /// Opens a file that is no log (as from the recent files) as the cable goes over to the other unit: the
+    /// link is stopped for the load and started again when it fails.
+    void acrossALogThatFailsToLoad()
+    {
+        const wxString path = temp.write("broken.quorlog", "this is no log\n");
+        relay.swap(GetParam().silenceMs, GetParam().held);
+        EXPECT_FALSE(frame->OpenLogFile(path)) << "the broken log was taken";
+        ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+    }
+
     /// The description's VE Table frame (opened from its menu when none shows); its grid, or null.
     QUORTableEditor* veGrid()
     {
@@ -655,6 +911,8 @@ protected:
     SimSdCardMenu otherCardMenu{otherCard};
     SimK7Extras1223 firstExtras;
     SimK7Extras1223 otherExtras;
+    SimBootloader firstBoot{bootOptions()};
+    SimBootloader otherBoot{bootOptions()};
     MainFrame* frame = nullptr;
     QuorDeskController* controller = nullptr;
     QuorDeviceController* device = nullptr;
@@ -666,6 +924,12 @@ protected:
 
 private:
     std::unique_ptr<DeviceEventServices::Scope> m_naming;
+    std::unique_ptr<FileCommandServices::Scope> m_files;
+    FirmwareChoice::Shower m_previousShower;
+    bool m_choiceSet = false;
+    /// The boxes the wizard's pages showed.
+    std::vector<wxString> m_pageBoxes;
+    wxWeakRef<wxWizard> m_wizard;
 };
 
 std::string caseName(const ::testing::TestParamInfo<SwapCase>& info)
