@@ -123,6 +123,12 @@ enum class Road
     /// A log opened (as from the recent files) that cannot be loaded: the link stopped for it and started
     /// again.
     LogThatFailsToLoad,
+    /// Tools > Firmware > Firmware verify of a release against a flash that holds another: the cable goes
+    /// as the verify tells its result, before the link comes back into the ECU's mode.
+    FirmwareVerifyEnd,
+    /// Tools > Firmware > Firmware upload whose verify finds a page the flash did not keep: the cable goes
+    /// as the verify tells it, before the link comes back.
+    FirmwareUploadUnverified,
 };
 
 struct SwapCase
@@ -190,6 +196,10 @@ const SwapCase SwapCases[] = {
     {"FrameLinkFirmwareWizardUploadPage", true, Road::FirmwareWizardUploadPage, 0},
     {"MenuLinkLogThatFailsToLoad", false, Road::LogThatFailsToLoad, 1000},
     {"FrameLinkLogThatFailsToLoad", true, Road::LogThatFailsToLoad, 0},
+    {"MenuLinkFirmwareVerifyEnd", false, Road::FirmwareVerifyEnd, 0},
+    {"FrameLinkFirmwareVerifyEnd", true, Road::FirmwareVerifyEnd, 1000},
+    {"MenuLinkFirmwareUploadUnverified", false, Road::FirmwareUploadUnverified, 1000},
+    {"FrameLinkFirmwareUploadUnverified", true, Road::FirmwareUploadUnverified, 0},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -268,13 +278,16 @@ protected:
     {
         const Road road = GetParam().road;
         return road == Road::FirmwareUploadEnd || road == Road::FirmwareWizardBootMode ||
-               road == Road::FirmwareWizardUploadPage;
+               road == Road::FirmwareWizardUploadPage || road == Road::FirmwareVerifyEnd ||
+               road == Road::FirmwareUploadUnverified;
     }
 
     static SimBootloader::Options bootOptions()
     {
         SimBootloader::Options options;
         options.eraseDelayMs = 0;
+        if (GetParam().road == Road::FirmwareUploadUnverified)
+            options.decayPage = 6;
         return options;
     }
 
@@ -435,7 +448,11 @@ protected:
             acrossTheReconnection();
             break;
         case Road::FirmwareUploadEnd:
-            atTheUploadsEnd();
+        case Road::FirmwareUploadUnverified:
+            atTheTransfersEnd("FirmwareUpload");
+            break;
+        case Road::FirmwareVerifyEnd:
+            atTheTransfersEnd("FirmwareVerify");
             break;
         case Road::BootloaderCheckPage:
             onTheBootloaderWizardsPage(1);
@@ -713,10 +730,11 @@ protected:
 
     static FirmwareTransferDialog* transferWindow() { return topOf<FirmwareTransferDialog>(); }
 
-    /// Uploads a release of the first unit's firmware from Tools > Firmware > Firmware upload and swaps the
-    /// units as its verify tells the flash identical (the first unit still in its bootloader), before the
-    /// link comes back; the transfer window is closed after.
-    void atTheUploadsEnd()
+    /// Opens the transfer `window` (Tools > Firmware > Firmware upload or verify) for a release of the first
+    /// unit's firmware and swaps the units as the verify, the upload's own or the verify alone, tells its
+    /// result (the first unit still in its bootloader), before the link comes back; the transfer window is
+    /// closed after.
+    void atTheTransfersEnd(const char* transfer)
     {
         std::vector<unsigned> pages;
         for (unsigned page = 4; page <= 12; ++page)
@@ -726,13 +744,15 @@ protected:
         ASSERT_TRUE(wxFileName::Mkdir(temp.file(folder), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
         temp.write(folder + "/quor.uhex", intelHexFirmware(pages, firmwareVersion()));
         answerTheUploadsQuestions();
-        ASSERT_TRUE(WindowRegistry::OpenWindow("FirmwareUpload", frame, wxVariantHash()));
+        ASSERT_TRUE(WindowRegistry::OpenWindow(transfer, frame, wxVariantHash()));
         FirmwareTransferDialog* window = transferWindow();
         ASSERT_NE(window, nullptr) << "no transfer window; the boxes:\n" << told();
         bool swapped = false;
         window->Bind(wxEVT_FIRMWARE_VERIFY, [&](FirmwareVerifyEvent& event) {
             event.Skip();
-            if (event.GetId() == FirmwareVerifyEvent::SUCCEEDED && !swapped)
+            const bool told =
+                event.GetId() == FirmwareVerifyEvent::SUCCEEDED || event.GetId() == FirmwareVerifyEvent::FAILED;
+            if (told && !swapped)
             {
                 swapped = true;
                 relay.swap(GetParam().silenceMs, GetParam().held);
@@ -740,7 +760,11 @@ protected:
         });
         ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, waitbounds::generousMs(120000)))
             << window->statusText();
-        ASSERT_TRUE(swapped) << "the upload did not end verified: " << window->statusText();
+        ASSERT_TRUE(swapped) << "the verify told no result: " << window->statusText();
+        // The flash as written, or not, as the row's bootloader keeps it.
+        EXPECT_TRUE(window->statusText().Contains(GetParam().road == Road::FirmwareUploadEnd ? "identical"
+                                                                                              : "different"))
+            << window->statusText();
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
         wxWeakRef<wxWindow> alive(window);
         window->Close();
