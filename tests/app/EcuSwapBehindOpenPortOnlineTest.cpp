@@ -18,6 +18,7 @@
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "comm/packets/TriggerFrame.h"
+#include "common/Descriptors.h"
 #include "common/DirHelper.h"
 #include "common/ZipJobs.h"
 #include "dialogs/core/UserDialogFrameBase.h"
@@ -46,12 +47,14 @@
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
 #include "wizards/ConfigDownloadDirector.h"
+#include "wizards/FirmwareDirector.h"
 #include "wizards/guided/FUWDownloadFirmwarePage.h"
 #include "wizards/guided/FUWUploadFirmwarePage.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
 #include <wx/button.h>
 #include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
@@ -129,6 +132,9 @@ enum class Road
     /// Tools > Firmware > Firmware upload whose verify finds a page the flash did not keep: the cable goes
     /// as the verify tells it, before the link comes back.
     FirmwareUploadUnverified,
+    /// Tools > Firmware > Firmware patch upload of the coolant patch: the cable goes as its patch check
+    /// tells its result, before the link comes back into the ECU's mode.
+    PatchUploadEnd,
 };
 
 struct SwapCase
@@ -200,6 +206,8 @@ const SwapCase SwapCases[] = {
     {"FrameLinkFirmwareVerifyEnd", true, Road::FirmwareVerifyEnd, 1000},
     {"MenuLinkFirmwareUploadUnverified", false, Road::FirmwareUploadUnverified, 1000},
     {"FrameLinkFirmwareUploadUnverified", true, Road::FirmwareUploadUnverified, 0},
+    {"MenuLinkPatchUploadEnd", false, Road::PatchUploadEnd, 1000},
+    {"FrameLinkPatchUploadEnd", true, Road::PatchUploadEnd, 0},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -264,8 +272,12 @@ protected:
         if (m_wizard)
             m_wizard->Destroy();
         m_files.reset();
+        m_prompter.reset();
         if (m_choiceSet)
+        {
             FirmwareChoice::setShower(m_previousShower);
+            FirmwareDirector::SetNotifier(m_previousNotifier);
+        }
         m_naming.reset();
         closeWindow();
         relay.stop();
@@ -279,7 +291,7 @@ protected:
         const Road road = GetParam().road;
         return road == Road::FirmwareUploadEnd || road == Road::FirmwareWizardBootMode ||
                road == Road::FirmwareWizardUploadPage || road == Road::FirmwareVerifyEnd ||
-               road == Road::FirmwareUploadUnverified;
+               road == Road::FirmwareUploadUnverified || road == Road::PatchUploadEnd;
     }
 
     static SimBootloader::Options bootOptions()
@@ -454,6 +466,9 @@ protected:
         case Road::FirmwareVerifyEnd:
             atTheTransfersEnd("FirmwareVerify");
             break;
+        case Road::PatchUploadEnd:
+            atTheTransfersEnd("FirmwarePatchUpload");
+            break;
         case Road::BootloaderCheckPage:
             onTheBootloaderWizardsPage(1);
             break;
@@ -619,6 +634,8 @@ protected:
             all << "[error] " << text << "\n";
         for (const wxString& text : presenter.infos)
             all << "[info] " << text << "\n";
+        for (const wxString& text : m_pageBoxes)
+            all << "[window] " << text << "\n";
         return all.ToStdString();
     }
 
@@ -651,6 +668,25 @@ protected:
         void tellInStatusBar(const wxString&) override {}
 
     private:
+        FirmwareUiPrompter* m_previous;
+    };
+
+    /// The firmware windows' boxes kept unseen, a question answered OK.
+    class BoxesKept : public FirmwareUiPrompter
+    {
+    public:
+        explicit BoxesKept(std::vector<wxString>& kept) : m_kept(kept), m_previous(FirmwareUiPrompter::install(this))
+        {
+        }
+        ~BoxesKept() override { FirmwareUiPrompter::install(m_previous); }
+        void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
+        {
+            m_kept.push_back(caption + ": " + text);
+        }
+        bool askOkCancel(const wxString&, const wxString&) override { return true; }
+
+    private:
+        std::vector<wxString>& m_kept;
         FirmwareUiPrompter* m_previous;
     };
 
@@ -721,7 +757,22 @@ protected:
     /// configuration goes back with none.
     void answerTheUploadsQuestions()
     {
-        m_previousShower = FirmwareChoice::setShower([](SimpleFwDlg&) { return int(wxID_OK); });
+        m_previousShower = FirmwareChoice::setShower([](SimpleFwDlg& dialog) {
+            // A patch upload is of the coolant patch, chosen in its row.
+            if (GetParam().road == Road::PatchUploadEnd && dialog.panel())
+            {
+                PatchDesc patch;
+                if (patch.ParseFileNameStr("cltfactor_2252_256_Celsius"))
+                    dialog.panel()->SetPatchDesc(&patch);
+                if (!runEventLoopUntil([&] { return dialog.panel()->cltPatchMgr()->GetPatch() != nullptr; },
+                                       30000))
+                    ADD_FAILURE() << "the coolant patch could not be chosen";
+            }
+            return int(wxID_OK);
+        });
+        m_prompter = std::make_unique<BoxesKept>(m_pageBoxes);
+        m_previousNotifier = FirmwareDirector::SetNotifier(
+            [this](const wxString& text, const wxString& caption, long) { m_pageBoxes.push_back(caption + ": " + text); });
         m_choiceSet = true;
         FileCommandServices files = FileCommandServices::get();
         files.configAfterFirmwarePrompt = [](wxWindow*, bool) { return wxString(); };
@@ -743,6 +794,14 @@ protected:
         const std::string folder = "projects/firmware_" + firmwareVersion();
         ASSERT_TRUE(wxFileName::Mkdir(temp.file(folder), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
         temp.write(folder + "/quor.uhex", intelHexFirmware(pages, firmwareVersion()));
+        if (GetParam().road == Road::PatchUploadEnd)
+        {
+            // The coolant patch the selection offers first, one page of the flash.
+            const wxString patches = DirHelper::GetPath(DH_PROGRAM, true) + "coolantfactor";
+            ASSERT_TRUE(wxFileName::Mkdir(patches, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+            wxFFile patch(patches + "/cltfactor_2252_256_Celsius.cclt", "wb");
+            ASSERT_TRUE(patch.IsOpened() && patch.Write(wxString(intelHexPages({200}))));
+        }
         answerTheUploadsQuestions();
         ASSERT_TRUE(WindowRegistry::OpenWindow(transfer, frame, wxVariantHash()));
         FirmwareTransferDialog* window = transferWindow();
@@ -760,9 +819,10 @@ protected:
         });
         ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, waitbounds::generousMs(120000)))
             << window->statusText();
-        ASSERT_TRUE(swapped) << "the verify told no result: " << window->statusText();
+        ASSERT_TRUE(swapped) << "the verify told no result: " << window->statusText() << "\n" << told();
         // The flash as written, or not, as the row's bootloader keeps it.
-        EXPECT_TRUE(window->statusText().Contains(GetParam().road == Road::FirmwareUploadEnd ? "identical"
+        if (GetParam().road != Road::PatchUploadEnd)
+            EXPECT_TRUE(window->statusText().Contains(GetParam().road == Road::FirmwareUploadEnd ? "identical"
                                                                                               : "different"))
             << window->statusText();
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
@@ -950,6 +1010,8 @@ private:
     std::unique_ptr<DeviceEventServices::Scope> m_naming;
     std::unique_ptr<FileCommandServices::Scope> m_files;
     FirmwareChoice::Shower m_previousShower;
+    FirmwareDirector::Notifier m_previousNotifier;
+    std::unique_ptr<BoxesKept> m_prompter;
     bool m_choiceSet = false;
     /// The boxes the wizard's pages showed.
     std::vector<wxString> m_pageBoxes;
