@@ -9,9 +9,9 @@
 // unit first, as by an adapter whose flow control stops its output with the cable out.
 #include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
-#include "app/WindowRegistry.h"
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
+#include "app/WindowRegistry.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcStatusBar.h"
 #include "canvas/bcToolBar.h"
@@ -55,8 +55,8 @@
 #include <wx/button.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
-#include <wx/filename.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
@@ -675,7 +675,8 @@ protected:
     class BoxesKept : public FirmwareUiPrompter
     {
     public:
-        explicit BoxesKept(std::vector<wxString>& kept) : m_kept(kept), m_previous(FirmwareUiPrompter::install(this))
+        explicit BoxesKept(std::vector<wxString>& kept)
+            : m_kept(kept), m_previous(FirmwareUiPrompter::install(this))
         {
         }
         ~BoxesKept() override { FirmwareUiPrompter::install(m_previous); }
@@ -771,8 +772,10 @@ protected:
             return int(wxID_OK);
         });
         m_prompter = std::make_unique<BoxesKept>(m_pageBoxes);
-        m_previousNotifier = FirmwareDirector::SetNotifier(
-            [this](const wxString& text, const wxString& caption, long) { m_pageBoxes.push_back(caption + ": " + text); });
+        m_previousNotifier =
+            FirmwareDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
+                m_pageBoxes.push_back(caption + ": " + text);
+            });
         m_choiceSet = true;
         FileCommandServices files = FileCommandServices::get();
         files.configAfterFirmwarePrompt = [](wxWindow*, bool) { return wxString(); };
@@ -809,8 +812,8 @@ protected:
         bool swapped = false;
         window->Bind(wxEVT_FIRMWARE_VERIFY, [&](FirmwareVerifyEvent& event) {
             event.Skip();
-            const bool told =
-                event.GetId() == FirmwareVerifyEvent::SUCCEEDED || event.GetId() == FirmwareVerifyEvent::FAILED;
+            const bool told = event.GetId() == FirmwareVerifyEvent::SUCCEEDED ||
+                              event.GetId() == FirmwareVerifyEvent::FAILED;
             if (told && !swapped)
             {
                 swapped = true;
@@ -822,9 +825,9 @@ protected:
         ASSERT_TRUE(swapped) << "the verify told no result: " << window->statusText() << "\n" << told();
         // The flash as written, or not, as the row's bootloader keeps it.
         if (GetParam().road != Road::PatchUploadEnd)
-            EXPECT_TRUE(window->statusText().Contains(GetParam().road == Road::FirmwareUploadEnd ? "identical"
-                                                                                              : "different"))
-            << window->statusText();
+            EXPECT_TRUE(window->statusText().Contains(
+                GetParam().road == Road::FirmwareUploadEnd ? "identical" : "different"))
+                << window->statusText();
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
         wxWeakRef<wxWindow> alive(window);
         window->Close();
@@ -850,8 +853,7 @@ protected:
         ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(index)));
         if (index == 1)
         {
-            auto* status =
-                dynamic_cast<wxStaticText*>(wizard->GetPage(1)->FindWindow(idMessageStaticText));
+            auto* status = dynamic_cast<wxStaticText*>(wizard->GetPage(1)->FindWindow(idMessageStaticText));
             ASSERT_NE(status, nullptr);
             ASSERT_TRUE(runEventLoopUntil(
                 [&] {
@@ -885,7 +887,8 @@ protected:
             pages.push_back(page);
         const wxString path = temp.file("package.zip");
         ZipArchiveWriter writer(path);
-        wxZipDataEntryString source(wxString::FromUTF8(intelHexFirmware(pages, firmwareVersion())), "quor.hex");
+        wxZipDataEntryString source(wxString::FromUTF8(intelHexFirmware(pages, firmwareVersion())),
+                                    "quor.hex");
         writer.AddEntry(source, 4096, nullptr);
         writer.Close();
         return path;
@@ -933,7 +936,8 @@ protected:
             press.SetEventObject(next);
             next->GetEventHandler()->ProcessEvent(press);
             ASSERT_EQ(wizard->GetCurrentPage(), upload);
-            ASSERT_TRUE(runEventLoopUntil([&] { return upload->hasEnded(); }, waitbounds::generousMs(120000)));
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return upload->hasEnded(); }, waitbounds::generousMs(120000)));
             ASSERT_EQ(upload->statusLine()->GetLabel(), "Upload firmware succeeded.");
         }
         swapWhileTheLinkIsHeld();
