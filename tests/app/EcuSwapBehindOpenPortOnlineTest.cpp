@@ -809,20 +809,21 @@ protected:
         ASSERT_TRUE(WindowRegistry::OpenWindow(transfer, frame, wxVariantHash()));
         FirmwareTransferDialog* window = transferWindow();
         ASSERT_NE(window, nullptr) << "no transfer window; the boxes:\n" << told();
-        bool swapped = false;
-        window->Bind(wxEVT_FIRMWARE_VERIFY, [&](FirmwareVerifyEvent& event) {
+        // Heard within the director's own sending of the result, before it gives the link back.
+        window->Bind(wxEVT_FIRMWARE_VERIFY, [this](FirmwareVerifyEvent& event) {
             event.Skip();
             const bool told = event.GetId() == FirmwareVerifyEvent::SUCCEEDED ||
                               event.GetId() == FirmwareVerifyEvent::FAILED;
-            if (told && !swapped)
+            if (told && !m_swappedAtTheEnd)
             {
-                swapped = true;
+                m_swappedAtTheEnd = true;
                 relay.swap(GetParam().silenceMs, GetParam().held);
             }
         });
         ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, waitbounds::generousMs(120000)))
             << window->statusText();
-        ASSERT_TRUE(swapped) << "the verify told no result: " << window->statusText() << "\n" << told();
+        ASSERT_TRUE(m_swappedAtTheEnd) << "the verify told no result: " << window->statusText() << "\n"
+                                       << told();
         // The flash as written, or not, as the row's bootloader keeps it.
         if (GetParam().road != Road::PatchUploadEnd)
             EXPECT_TRUE(window->statusText().Contains(
@@ -1017,6 +1018,8 @@ private:
     FirmwareDirector::Notifier m_previousNotifier;
     std::unique_ptr<BoxesKept> m_prompter;
     bool m_choiceSet = false;
+    /// The cable went as a transfer's verify told its result.
+    bool m_swappedAtTheEnd = false;
     /// The boxes the wizard's pages showed.
     std::vector<wxString> m_pageBoxes;
     wxWeakRef<wxWizard> m_wizard;
