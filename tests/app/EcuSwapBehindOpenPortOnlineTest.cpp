@@ -7,21 +7,29 @@
 // switched on) reaches it before it is named: the link reads who answers before it talks again. What the
 // program sends during the silence is lost, as on a cable between two plugs, or held and handed to the other
 // unit first, as by an adapter whose flow control stops its output with the cable out.
+#include "app/FileCommandServices.h"
 #include "app/FrameLayoutHandler.h"
 #include "app/MainFrameIds.h"
 #include "app/ProgramModules.h"
+#include "app/WindowRegistry.h"
 #include "app/toolbar/LinkToolBarTools.h"
 #include "canvas/bcStatusBar.h"
 #include "canvas/bcToolBar.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/sdcard/SDCardFile.h"
 #include "comm/packets/TriggerFrame.h"
+#include "common/Descriptors.h"
+#include "common/DirHelper.h"
+#include "common/ZipJobs.h"
 #include "data/ConfigFileSaver.h"
 #include "dialogs/core/UserDialogFrameBase.h"
 #include "firmware/ui/BootLoaderUpgradeWizard.h"
+#include "firmware/ui/CheckDevicePage.h"
 #include "firmware/ui/FirmwareChoice.h"
+#include "firmware/ui/FirmwareTransferDialog.h"
 #include "firmware/ui/FirmwareUiPrompter.h"
 #include "firmware/ui/SimpleFwPanel.h"
+#include "firmware/ui/UploadBootLoaderPage.h"
 #include "firstwindows/SRAMReadDialog.h"
 #include "projects/ui/EepromConfigCommands.h"
 #include "sdcard/ui/SDCardDialog.h"
@@ -30,8 +38,10 @@
 #include "tests/app/CellTyping.h"
 #include "tests/app/FirmwareBoxes.h"
 #include "tests/app/OnlineStart.h"
+#include "tests/firmware_ui/IntelHexPages.h"
 #include "tests/support/EcuRelay.h"
 #include "tests/support/SampleEcu.h"
+#include "tests/support/SimBootloader.h"
 #include "tests/support/SimK7Extras1223.h"
 #include "tests/support/SimSdCard.h"
 #include "tests/support/SimTriggerWheel.h"
@@ -42,13 +52,21 @@
 #include "widgets/table/StaticViewersController.h"
 #include "widgets/table/TableEditor.h"
 #include "wizards/ConfigDownloadDirector.h"
+#include "wizards/FirmwareDirector.h"
+#include "wizards/guided/FUWDownloadFirmwarePage.h"
+#include "wizards/guided/FUWUploadFirmwarePage.h"
 #include "wizards/guided/FirmwareUpgradeWizard.h"
 
+#include <wx/button.h>
 #include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
+#include <wx/zipstrm.h>
 
 #include <unistd.h>
 
@@ -111,6 +129,31 @@ enum class Road
     ConfigUpload,
     /// Dev > Read data from SRAM reading, part-way through its reads.
     SramRead,
+    /// Tools > Firmware > Firmware upload of a release in the projects folder: the cable goes as the
+    /// upload's verify ends, before the link comes back.
+    FirmwareUploadEnd,
+    /// Tools > BootLoader Upgrade Wizard on its device check page, the check told, then cancelled.
+    BootloaderCheckPage,
+    /// Tools > BootLoader Upgrade Wizard on its upload page, which found no bootloader image, cancelled.
+    BootloaderUploadPage,
+    /// The guided firmware upgrade wizard on its download page: the package opened from disk and the ECU
+    /// switched into its bootloader (the device mode selector), then cancelled.
+    FirmwareWizardBootMode,
+    /// The guided firmware upgrade wizard on its upload page, the firmware written and verified, then
+    /// cancelled.
+    FirmwareWizardUploadPage,
+    /// A log opened (as from the recent files) that cannot be loaded: the link stopped for it and started
+    /// again.
+    LogThatFailsToLoad,
+    /// Tools > Firmware > Firmware verify of a release against a flash that holds another: the cable goes
+    /// as the verify tells its result, before the link comes back into the ECU's mode.
+    FirmwareVerifyEnd,
+    /// Tools > Firmware > Firmware upload whose verify finds a page the flash did not keep: the cable goes
+    /// as the verify tells it, before the link comes back.
+    FirmwareUploadUnverified,
+    /// Tools > Firmware > Firmware patch upload of the coolant patch: the cable goes as its patch check
+    /// tells its result, before the link comes back into the ECU's mode.
+    PatchUploadEnd,
 };
 
 struct SwapCase
@@ -178,6 +221,24 @@ const SwapCase SwapCases[] = {
     {"FrameLinkConfigUpload", true, Road::ConfigUpload, 1000},
     // The menu-mode link carries no SRAM read.
     {"FrameLinkSramRead", true, Road::SramRead, 1000},
+    {"MenuLinkFirmwareUploadEnd", false, Road::FirmwareUploadEnd, 1000},
+    {"FrameLinkFirmwareUploadEnd", true, Road::FirmwareUploadEnd, 0},
+    {"MenuLinkBootloaderCheckPage", false, Road::BootloaderCheckPage, 0},
+    {"FrameLinkBootloaderCheckPage", true, Road::BootloaderCheckPage, 1000},
+    {"MenuLinkBootloaderUploadPage", false, Road::BootloaderUploadPage, 1000},
+    {"FrameLinkBootloaderUploadPage", true, Road::BootloaderUploadPage, 0},
+    {"MenuLinkFirmwareWizardBootMode", false, Road::FirmwareWizardBootMode, 0},
+    {"FrameLinkFirmwareWizardBootMode", true, Road::FirmwareWizardBootMode, 1000},
+    {"MenuLinkFirmwareWizardUploadPage", false, Road::FirmwareWizardUploadPage, 1000},
+    {"FrameLinkFirmwareWizardUploadPage", true, Road::FirmwareWizardUploadPage, 0},
+    {"MenuLinkLogThatFailsToLoad", false, Road::LogThatFailsToLoad, 1000},
+    {"FrameLinkLogThatFailsToLoad", true, Road::LogThatFailsToLoad, 0},
+    {"MenuLinkFirmwareVerifyEnd", false, Road::FirmwareVerifyEnd, 0},
+    {"FrameLinkFirmwareVerifyEnd", true, Road::FirmwareVerifyEnd, 1000},
+    {"MenuLinkFirmwareUploadUnverified", false, Road::FirmwareUploadUnverified, 1000},
+    {"FrameLinkFirmwareUploadUnverified", true, Road::FirmwareUploadUnverified, 0},
+    {"MenuLinkPatchUploadEnd", false, Road::PatchUploadEnd, 1000},
+    {"FrameLinkPatchUploadEnd", true, Road::PatchUploadEnd, 0},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -230,6 +291,13 @@ protected:
             ecu.setConfigDump(dump, {"crank_ve=00"});
             other.setConfigDump(dump, {"crank_ve=00"});
         }
+        // The roads that take the ECU into its bootloader: each unit has one, the other found in it as the
+        // first was left.
+        if (bootloaderRoad())
+        {
+            ecu.setBootloader(&firstBoot);
+            other.setBootloader(&otherBoot);
+        }
         SDStaticInfo::setDirty(true);
         // The card's erase is answered Yes, and its notices are kept off the screen.
         SDCardDirector::ask() = [](const wxString&, const wxString&, long) { return int(wxYES); };
@@ -237,9 +305,18 @@ protected:
     }
     ~EcuSwapBehindOpenPort() override
     {
+        if (m_wizard)
+            m_wizard->Destroy();
+        m_files.reset();
+        m_prompter.reset();
+        if (m_choiceSet)
+        {
+            FirmwareChoice::setShower(m_previousShower);
+            FirmwareDirector::SetNotifier(m_previousNotifier);
+        }
         m_naming.reset();
         closeWindow();
-        m_prompter.reset();
+        m_configPrompter.reset();
         SDCardDirector::ask() = m_directorAsk;
         SDCardDirector::notice() = m_directorNotice;
         relay.stop();
@@ -247,6 +324,26 @@ protected:
         other.stop();
         SDStaticInfo::setDirty(true);
     }
+
+    static bool bootloaderRoad()
+    {
+        const Road road = GetParam().road;
+        return road == Road::FirmwareUploadEnd || road == Road::FirmwareWizardBootMode ||
+               road == Road::FirmwareWizardUploadPage || road == Road::FirmwareVerifyEnd ||
+               road == Road::FirmwareUploadUnverified || road == Road::PatchUploadEnd;
+    }
+
+    static SimBootloader::Options bootOptions()
+    {
+        SimBootloader::Options options;
+        options.eraseDelayMs = 0;
+        if (GetParam().road == Road::FirmwareUploadUnverified)
+            options.decayPage = 6;
+        return options;
+    }
+
+    /// The firmware version of the row's link, as its releases are named.
+    static std::string firmwareVersion() { return GetParam().frameLink ? "1.2.23" : "1.1.90"; }
 
     /// Starts the program on the first unit through the relay and waits until it is online and streaming;
     /// the frame, or null (with a failure).
@@ -308,6 +405,8 @@ protected:
             answer = "othercar";
             return true;
         };
+        // An ECU found in its bootloader is asked to leave it.
+        services.bootMode = [](wxWindow*, const FirmwareInfo&) { return ModeAnswer::Leave; };
         m_naming = std::make_unique<DeviceEventServices::Scope>(services);
         return frame;
     }
@@ -414,6 +513,29 @@ protected:
             break;
         case Road::SramRead:
             whileTheSramIsRead();
+            break;
+        case Road::FirmwareUploadEnd:
+        case Road::FirmwareUploadUnverified:
+            atTheTransfersEnd("FirmwareUpload");
+            break;
+        case Road::FirmwareVerifyEnd:
+            atTheTransfersEnd("FirmwareVerify");
+            break;
+        case Road::PatchUploadEnd:
+            atTheTransfersEnd("FirmwarePatchUpload");
+            break;
+        case Road::BootloaderCheckPage:
+            onTheBootloaderWizardsPage(1);
+            break;
+        case Road::BootloaderUploadPage:
+            onTheBootloaderWizardsPage(3);
+            break;
+        case Road::FirmwareWizardBootMode:
+        case Road::FirmwareWizardUploadPage:
+            onTheFirmwareWizardsLaterPage();
+            break;
+        case Road::LogThatFailsToLoad:
+            acrossALogThatFailsToLoad();
             break;
         }
     }
@@ -584,6 +706,8 @@ protected:
             all << "[error] " << text << "\n";
         for (const wxString& text : presenter.infos)
             all << "[info] " << text << "\n";
+        for (const wxString& text : m_pageBoxes)
+            all << "[window] " << text << "\n";
         return all.ToStdString();
     }
 
@@ -639,7 +763,7 @@ protected:
                                           << TempDir::read(saved);
             prompts.chosen = temp.write("work/changed.quorcfg", changed);
         }
-        m_prompter = std::make_unique<PrompterScope>(prompts);
+        m_configPrompter = std::make_unique<PrompterScope>(prompts);
         const int reads = ecu.pageReads();
         const size_t writes = ecu.memoryOps().size();
         // The upload's writes are out in a moment; the ECU then stores them, silent for seconds.
@@ -740,6 +864,26 @@ protected:
         FirmwareUiPrompter* m_previous;
     };
 
+    /// The firmware windows' boxes kept unseen, a question answered OK.
+    class BoxesKept : public FirmwareUiPrompter
+    {
+    public:
+        explicit BoxesKept(std::vector<wxString>& kept)
+            : m_kept(kept), m_previous(FirmwareUiPrompter::install(this))
+        {
+        }
+        ~BoxesKept() override { FirmwareUiPrompter::install(m_previous); }
+        void messageBox(const wxString& text, const wxString& caption, BoxStyle) override
+        {
+            m_kept.push_back(caption + ": " + text);
+        }
+        bool askOkCancel(const wxString&, const wxString&) override { return true; }
+
+    private:
+        std::vector<wxString>& m_kept;
+        FirmwareUiPrompter* m_previous;
+    };
+
     /// Saves the first unit's EEPROM from Dev > Save EEPROM cfg, then uploads that file from Dev > Upload
     /// QuorCfg2 and swaps the units part-way through the upload's reads, or its writes.
     void duringTheUploadOfTheSavedFile()
@@ -803,6 +947,207 @@ protected:
         controller->setECUOnline(true);
     }
 
+    /// Answers the firmware selection OK with what it preselected, and the question after an upload of which
+    /// configuration goes back with none.
+    void answerTheUploadsQuestions()
+    {
+        m_previousShower = FirmwareChoice::setShower([](SimpleFwDlg& dialog) {
+            // A patch upload is of the coolant patch, chosen in its row.
+            if (GetParam().road == Road::PatchUploadEnd && dialog.panel())
+            {
+                PatchDesc patch;
+                if (patch.ParseFileNameStr("cltfactor_2252_256_Celsius"))
+                    dialog.panel()->SetPatchDesc(&patch);
+                if (!runEventLoopUntil([&] { return dialog.panel()->cltPatchMgr()->GetPatch() != nullptr; },
+                                       30000))
+                    ADD_FAILURE() << "the coolant patch could not be chosen";
+            }
+            return int(wxID_OK);
+        });
+        m_prompter = std::make_unique<BoxesKept>(m_pageBoxes);
+        m_previousNotifier =
+            FirmwareDirector::SetNotifier([this](const wxString& text, const wxString& caption, long) {
+                m_pageBoxes.push_back(caption + ": " + text);
+            });
+        m_choiceSet = true;
+        FileCommandServices files = FileCommandServices::get();
+        files.configAfterFirmwarePrompt = [](wxWindow*, bool) { return wxString(); };
+        m_files = std::make_unique<FileCommandServices::Scope>(files);
+    }
+
+    static FirmwareTransferDialog* transferWindow() { return topOf<FirmwareTransferDialog>(); }
+
+    /// Opens the transfer `window` (Tools > Firmware > Firmware upload or verify) for a release of the first
+    /// unit's firmware and swaps the units as the verify, the upload's own or the verify alone, tells its
+    /// result (the first unit still in its bootloader), before the link comes back; the transfer window is
+    /// closed after.
+    void atTheTransfersEnd(const char* transfer)
+    {
+        std::vector<unsigned> pages;
+        for (unsigned page = 4; page <= 12; ++page)
+            pages.push_back(page);
+        DirHelper::SetPath(DH_PROJECTS, temp.file("projects"));
+        const std::string folder = "projects/firmware_" + firmwareVersion();
+        ASSERT_TRUE(wxFileName::Mkdir(temp.file(folder), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        temp.write(folder + "/quor.uhex", intelHexFirmware(pages, firmwareVersion()));
+        if (GetParam().road == Road::PatchUploadEnd)
+        {
+            // The coolant patch the selection offers first, one page of the flash.
+            const wxString patches = DirHelper::GetPath(DH_PROGRAM, true) + "coolantfactor";
+            ASSERT_TRUE(wxFileName::Mkdir(patches, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+            wxFFile patch(patches + "/cltfactor_2252_256_Celsius.cclt", "wb");
+            ASSERT_TRUE(patch.IsOpened() && patch.Write(wxString(intelHexPages({200}))));
+        }
+        answerTheUploadsQuestions();
+        ASSERT_TRUE(WindowRegistry::OpenWindow(transfer, frame, wxVariantHash()));
+        FirmwareTransferDialog* window = transferWindow();
+        ASSERT_NE(window, nullptr) << "no transfer window; the boxes:\n" << told();
+        // Heard within the director's own sending of the result, before it gives the link back.
+        window->Bind(wxEVT_FIRMWARE_VERIFY, [this](FirmwareVerifyEvent& event) {
+            event.Skip();
+            const bool told = event.GetId() == FirmwareVerifyEvent::SUCCEEDED ||
+                              event.GetId() == FirmwareVerifyEvent::FAILED;
+            if (told && !m_swappedAtTheEnd)
+            {
+                m_swappedAtTheEnd = true;
+                relay.swap(GetParam().silenceMs, GetParam().held);
+            }
+        });
+        ASSERT_TRUE(runEventLoopUntil([&] { return !window->isRunning(); }, waitbounds::generousMs(120000)))
+            << window->statusText();
+        ASSERT_TRUE(m_swappedAtTheEnd) << "the verify told no result: " << window->statusText() << "\n"
+                                       << told();
+        // The flash as written, or not, as the row's bootloader keeps it.
+        if (GetParam().road != Road::PatchUploadEnd)
+            EXPECT_TRUE(window->statusText().Contains(
+                GetParam().road == Road::FirmwareUploadEnd ? "identical" : "different"))
+                << window->statusText();
+        ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+        wxWeakRef<wxWindow> alive(window);
+        window->Close();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !alive; }, 30000)) << "the transfer window stayed";
+    }
+
+    static bool enabled(wxWindow* window) { return window && window->IsEnabled(); }
+
+    /// Opens the bootloader wizard as its menu does and shows its page `index`; once the page has done what
+    /// it does with the link (the device check told, or the upload found no image), swaps the units while
+    /// the wizard holds the link and cancels it as the window manager's close does.
+    void onTheBootloaderWizardsPage(unsigned index)
+    {
+        auto* wizard = new BootLoaderUpgradeWizard(frame, device);
+        m_wizard = wizard;
+        ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(0)));
+        wizard->Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !device->isWorking(); }, waitbounds::generousMs(30000)))
+            << "the wizard did not take the link";
+        if (auto* upload = dynamic_cast<UploadBootLoaderPage*>(wizard->GetPage(index)))
+            upload->setMessageShower(
+                [this](const wxString& title, const wxString&) { m_pageBoxes.push_back(title); });
+        ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(index)));
+        if (index == 1)
+        {
+            auto* status = dynamic_cast<wxStaticText*>(wizard->GetPage(1)->FindWindow(idMessageStaticText));
+            ASSERT_NE(status, nullptr);
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] {
+                    return status->GetLabel() != "Checking Firmware Version..." &&
+                           enabled(wizard->FindWindow(wxID_CANCEL));
+                },
+                waitbounds::generousMs(60000)))
+                << "the device check told nothing: " << status->GetLabel();
+        }
+        else
+            ASSERT_EQ(m_pageBoxes.size(), 1u) << "the upload page told no missing image";
+        swapWhileTheLinkIsHeld();
+        closeTheWizard();
+    }
+
+    void closeTheWizard()
+    {
+        if (m_wizard)
+            m_wizard->Close();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !m_wizard || !m_wizard->IsShown(); }, 30000))
+            << "the wizard did not close";
+        if (m_wizard)
+            m_wizard->Destroy();
+    }
+
+    /// A firmware package as the firmware service gives it: the first unit's firmware in "quor.hex".
+    wxString firmwarePackage()
+    {
+        std::vector<unsigned> pages;
+        for (unsigned page = 4; page <= 12; ++page)
+            pages.push_back(page);
+        const wxString path = temp.file("package.zip");
+        ZipArchiveWriter writer(path);
+        wxZipDataEntryString source(wxString::FromUTF8(intelHexFirmware(pages, firmwareVersion())),
+                                    "quor.hex");
+        writer.AddEntry(source, 4096, nullptr);
+        writer.Close();
+        return path;
+    }
+
+    /// Opens the guided firmware upgrade wizard and goes to its download page, the firmware of the first
+    /// unit chosen (no firmware service answers: the package is opened from disk), which switches the ECU
+    /// into its bootloader; on the upload page's road Next then writes and verifies the firmware. The units
+    /// are swapped while the later page holds the link, and the wizard cancelled as the window manager's
+    /// close does.
+    void onTheFirmwareWizardsLaterPage()
+    {
+        auto* wizard = new FirmwareUpgradeWizard(frame, device);
+        m_wizard = wizard;
+        ASSERT_TRUE(wizard->ShowPage(wizard->GetPage(0)));
+        wizard->Show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !device->isWorking(); }, waitbounds::generousMs(30000)))
+            << "the wizard did not take the link";
+        // What the selection page would have chosen: the first unit's own version.
+        const_cast<wxVariantHash&>(wizard->selectedParams())["version"] = wxString(firmwareVersion());
+        auto* download = dynamic_cast<FUWDownloadFirmwarePage*>(wizard->GetPage(3));
+        ASSERT_NE(download, nullptr);
+        const wxString package = firmwarePackage();
+        download->setFileChooser([package](wxWindow*) { return package; });
+        ASSERT_TRUE(wizard->ShowPage(download));
+        ASSERT_TRUE(runEventLoopUntil([&] { return download->manualPanel()->IsShown(); },
+                                      waitbounds::generousMs(60000)))
+            << "the page offered no package from disk";
+        wxCommandEvent open(wxEVT_BUTTON, idBrowseButtonFP);
+        download->GetEventHandler()->ProcessEvent(open);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return download->isReady() || download->bootLine()->GetLabel() == "Comm error."; },
+            waitbounds::generousMs(60000)))
+            << download->downloadLine()->GetLabel() << " / " << download->stateLine()->GetLabel();
+        ASSERT_TRUE(download->isReady()) << download->bootLine()->GetLabel();
+        if (GetParam().road == Road::FirmwareWizardUploadPage)
+        {
+            auto* upload = dynamic_cast<FUWUploadFirmwarePage*>(wizard->GetPage(4));
+            ASSERT_NE(upload, nullptr);
+            upload->setMessageShower(
+                [this](const wxString& title, const wxString&) { m_pageBoxes.push_back(title); });
+            wxWindow* next = wizard->FindWindow(wxID_FORWARD);
+            ASSERT_NE(next, nullptr);
+            wxCommandEvent press(wxEVT_BUTTON, wxID_FORWARD);
+            press.SetEventObject(next);
+            next->GetEventHandler()->ProcessEvent(press);
+            ASSERT_EQ(wizard->GetCurrentPage(), upload);
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return upload->hasEnded(); }, waitbounds::generousMs(120000)));
+            ASSERT_EQ(upload->statusLine()->GetLabel(), "Upload firmware succeeded.");
+        }
+        swapWhileTheLinkIsHeld();
+        closeTheWizard();
+    }
+
+    /// Opens a file that is no log (as from the recent files) as the cable goes over to the other unit: the
+    /// link is stopped for the load and started again when it fails.
+    void acrossALogThatFailsToLoad()
+    {
+        const wxString path = temp.write("broken.quorlog", "this is no log\n");
+        relay.swap(GetParam().silenceMs, GetParam().held);
+        EXPECT_FALSE(frame->OpenLogFile(path)) << "the broken log was taken";
+        ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+    }
+
     /// The description's VE Table frame (opened from its menu when none shows); its grid, or null.
     QUORTableEditor* veGrid()
     {
@@ -849,6 +1194,8 @@ protected:
     SimK7Extras1223 firstExtras;
     SimK7Extras1223 otherExtras;
     FirmwareBoxes prompts;
+    SimBootloader firstBoot{bootOptions()};
+    SimBootloader otherBoot{bootOptions()};
     MainFrame* frame = nullptr;
     QuorDeskController* controller = nullptr;
     QuorDeviceController* device = nullptr;
@@ -860,10 +1207,20 @@ protected:
 
 private:
     std::unique_ptr<DeviceEventServices::Scope> m_naming;
-    std::unique_ptr<PrompterScope> m_prompter;
+    std::unique_ptr<PrompterScope> m_configPrompter;
     std::function<int(const wxString&, const wxString&, long)> m_directorAsk = SDCardDirector::ask();
     std::function<void(const wxString&, const wxString&, unsigned)> m_directorNotice =
         SDCardDirector::notice();
+    std::unique_ptr<FileCommandServices::Scope> m_files;
+    FirmwareChoice::Shower m_previousShower;
+    FirmwareDirector::Notifier m_previousNotifier;
+    std::unique_ptr<BoxesKept> m_prompter;
+    bool m_choiceSet = false;
+    /// The cable went as a transfer's verify told its result.
+    bool m_swappedAtTheEnd = false;
+    /// The boxes the wizard's pages showed.
+    std::vector<wxString> m_pageBoxes;
+    wxWeakRef<wxWizard> m_wizard;
 };
 
 std::string caseName(const ::testing::TestParamInfo<SwapCase>& info)
