@@ -121,7 +121,7 @@ quor_label(long "^app_menu_bus_walk$"
 # The core job end to end through the started program.
 quor_label(paced "^OnlineProgram\\.Pointer(TheCoreJob|AnEditLeftUnsent)"
            "the started program at a user's key timing over a paced link")
-quor_label(own_process "^(DesktopSecrets\\.AKeyringWithoutALoginCollection|DesktopSecrets\\.AKeyringThatAsks|PreferencesDialog\\.OkWithAKeyringWithoutALoginCollection|PreferencesDialog\\.OkWithoutAKeyringAndASecretsFileTooLarge|PreferencesDialog\\.OkWhileTheKeyringAsks|KeyringAtExit\\.)"
+quor_label(own_process "^(DesktopSecrets\\.AKeyringWithoutALoginCollection|DesktopSecrets\\.AKeyringThatAsks|DesktopSecrets\\.ANewKeyringTakesOneAnswer|PreferencesDialog\\.OkWithAKeyringWithoutALoginCollection|PreferencesDialog\\.OkWithoutAKeyringAndASecretsFileTooLarge|PreferencesDialog\\.OkWhileTheKeyringAsks|KeyringAtExit\\.)"
     "starts a keyring without a login collection, while glib keeps one session bus a process for the shared keyring of the other secret tests")
 # The window library's clipboard: a clipboard answer that arrives after the test that asked for it has
 # ended reaches the next test of the process as an answer nobody waits for, and the library asserts.

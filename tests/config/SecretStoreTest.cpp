@@ -345,6 +345,43 @@ TEST(DesktopSecrets, AKeyringThatAsksTheUserHoldsNoSaveWhileItWaits)
         }
 }
 
+// A keyring that asks makes a new keyring of the one answer its window takes (a password, rated as it is
+// typed, never a second question whether to store the passwords unencrypted); the answer after it is the
+// next window's, here the unlock's once the keyring is locked. The keyring tests count their spare answers
+// on it, one for each window. An answer the daemon could not read (PrivateKeyring::answersLost) spoils the
+// count, so a fresh keyring is asked again.
+TEST(DesktopSecrets, ANewKeyringTakesOneAnswerAndTheNextAnswerIsTheNextWindows)
+{
+    if (!PrivateKeyring::keyringInstalled())
+        GTEST_SKIP() << "gnome-keyring-daemon or secret-tool is not installed (scripts/install-deps.sh)";
+    const int tries = 3;
+    for (int attempt = 1; attempt <= tries; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        releaseEarlierBuses();
+        PrivateKeyring keyring(PrivateKeyring::KeyringThatAsks,
+                               {"password:keyring-pw", "password:keyring-pw"});
+        ASSERT_TRUE(keyring.ok()) << keyring.failure();
+        EnvScope sessionBus("DBUS_SESSION_BUS_ADDRESS", wxString::FromUTF8(keyring.address()));
+        KeyringSecretProtector protector;
+        const bool stored = protector.store(QDPreferences::PROXY_PASS_KEY, "typed-pass");
+        std::string kept;
+        const bool held = stored && keyring.lookUp(PROXY_PASS_ITEM, kept);
+        const bool locked = held && keyring.lockDefault();
+        wxString read;
+        const bool loaded = locked && protector.load(QDPreferences::PROXY_PASS_KEY, read);
+        if (!loaded && keyring.answersLost() > 0 && attempt < tries)
+            continue;
+        EXPECT_TRUE(stored) << keyring.log();
+        EXPECT_TRUE(held) << keyring.log();
+        EXPECT_EQ(kept, "typed-pass");
+        EXPECT_TRUE(locked) << keyring.log();
+        EXPECT_TRUE(loaded) << "the keyring's unlock found no answer left: " << keyring.log();
+        EXPECT_EQ(read, "typed-pass");
+        break;
+    }
+}
+
 // A keyring that is locked asks the user for its password when the program reads the proxy password (at
 // start-up, or when the proxy is used). The GUI thread does not wait for that answer: it reads no password
 // until the keyring gave it; a worker that needs it waits, and both have it once the user answered.

@@ -92,10 +92,11 @@ public:
 
     /// What the keyring daemon and the prompter wrote, for a failure's message.
     std::string log() const;
-    /// How many of the prompter's answers the daemon could not read so far: now and then its key exchange
-    /// with the prompter makes a key that it then calls invalid ("Cannot import an invalid key"), and that
-    /// prompt fails as if dismissed. A test that needs an answer to arrive gives the prompter spare ones and
-    /// answers again when one was lost.
+    /// How many of the prompter's answers the daemon could not read so far: now and then (about one new
+    /// keyring in 250) its key exchange with the prompter makes a key that it then calls invalid ("Cannot
+    /// import an invalid key"), and that prompt fails as if dismissed. A test that needs an answer to arrive
+    /// gives the prompter spare ones, one for each window that may be asked again, and answers again when
+    /// one was lost.
     int answersLost() const;
 
     /// What secret-tool (another client of the service) finds under the attributes, e.g.

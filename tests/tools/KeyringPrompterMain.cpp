@@ -1,11 +1,12 @@
 // The desktop's keyring prompter for the keyring tests: it takes the bus name of the prompter that
 // gnome-keyring-daemon asks for a password (GNOME_KEYRING_TEST_PROMPTER), prints that name, and answers the
 // prompts in the order the arguments give ("password:<text>" types the password and continues, "cancel"
-// dismisses the prompt). It runs until its standard input closes.
-// A test holds the answers back, as a user who has not answered yet, by writing 'h' to its input, and lets
-// them come by writing 'a'. A held prompt stays open as a desktop's window does: the prompter keeps
-// answering the keyring on the bus at once, for the keyring gives up on a prompter that does not (a
-// stopped process would be one), and only the user's answer waits.
+// dismisses the prompt) as a desktop's window gives them: a new password comes rated, so that the
+// keyring makes a new keyring of one answer. It runs until its standard input closes. A test holds the
+// answers back, as a user who has not answered yet, by writing 'h' to its input, and lets them come by
+// writing 'a'. A held prompt stays open as a desktop's window does: the prompter keeps answering the keyring
+// on the bus at once, for the keyring gives up on a prompter that does not (a stopped process would be one),
+// and only the user's answer waits.
 #define GCR_API_SUBJECT_TO_CHANGE
 #include <gcr/gcr-base.h>
 #include <glib-unix.h>
@@ -85,11 +86,39 @@ const char* const propertyNames[PROP_COUNT] = {
     "warning",       "password-new",  "password-strength", "choice-label",
     "choice-chosen", "caller-window", "continue-label",    "cancel-label"};
 
+bool boolValue(const GValue& v)
+{
+    return G_VALUE_HOLDS_BOOLEAN(&v) && g_value_get_boolean(&v);
+}
+
+const char* textValue(const GValue& v)
+{
+    return G_VALUE_HOLDS_STRING(&v) && g_value_get_string(&v) ? g_value_get_string(&v) : "";
+}
+
 void answerWaiting(Waiting w, const Answer& a)
 {
     HeldPrompt* self = HELD_PROMPT(g_task_get_source_object(w.task));
+    // Each prompt and its answer, in the log a failing test shows.
+    std::fprintf(stderr, "%s prompt \"%s\": %s\n", w.password ? "password" : "confirmation",
+                 textValue(self->values[PROP_MESSAGE]),
+                 !a.proceed   ? "dismissed"
+                 : w.password ? "a password given"
+                              : "continued");
     if (w.password)
     {
+        if (a.proceed && boolValue(self->values[PROP_PASSWORD_NEW]))
+        {
+            // A desktop's window rates a new password as it is typed and hands the rating back with it; the
+            // keyring asks once more, whether to store the passwords unencrypted, only for one rated 0 (a
+            // blank one). Without it every new keyring would cost two answers.
+            GValue& strength = self->values[PROP_PASSWORD_STRENGTH];
+            if (G_IS_VALUE(&strength))
+                g_value_unset(&strength);
+            g_value_init(&strength, G_TYPE_INT);
+            g_value_set_int(&strength, a.password.empty() ? 0 : 1);
+            g_object_notify(G_OBJECT(self), propertyNames[PROP_PASSWORD_STRENGTH]);
+        }
         g_free(self->password);
         self->password = a.proceed ? g_strdup(a.password.c_str()) : nullptr;
         g_task_return_pointer(w.task, self->password, nullptr);
