@@ -275,6 +275,7 @@ void TriggerLogControllerMan::startReader()
     // the one it kept is the one the recording starts on.
     const wxString unit =
         m_unit.empty() ? m_deviceController->getFirmwareInfo().getSerialNumber() : m_unit.unit();
+    m_recordedEcu = unit;
     if (unit != "UNKNOWN")
         m_reader->checkIdentityBeforeRestart(unit);
     if (m_deviceController->registerClient(m_reader, m_unit) == 0)
@@ -408,7 +409,7 @@ void TriggerLogControllerMan::responseToAnotherEcu(const GeneralEvent& event)
     // The recording was stopped, and its watch with it: the stop that went to no ECU is told here, and the
     // link stays stopped as after any stop, until the window gives it back and it reads who answers.
     const wxString words = wxString(RecordName) + " > Stop was not sent: " +
-                           OperationEnd::anotherEcuAnswers(m_anotherEcu, m_unit.unit()) +
+                           OperationEnd::anotherEcuAnswers(m_anotherEcu, m_recordedEcu) +
                            ", and the recording's stop was given for the ECU before.";
     ErrorPresenter::get().userLog(UL_ERROR, words);
     ErrorPresenter::get().showError("Error", words);

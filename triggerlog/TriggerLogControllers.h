@@ -110,6 +110,8 @@ public:
     void responseToAnotherEcu(const GeneralEvent& event) override;
     /// The serial number the reader read of another ECU than the recording's; empty while none answered.
     const wxString& anotherEcu() const { return m_anotherEcu; }
+    /// The serial number of the ECU the reader records from ("UNKNOWN" or empty where it was not read).
+    const wxString& recordedEcu() const { return m_recordedEcu; }
 
     /// The menu-mode client that the controller created last; null while the mode switch runs.
     TriggerLogReader* getReader() const { return m_reader; }
@@ -138,6 +140,7 @@ private:
     // lost, so that the link's own search names the ECU that answers.
     bool m_anotherEcuAnswered = false;
     wxString m_anotherEcu;
+    wxString m_recordedEcu;
     /// The user's stop was handed to the reader.
     bool m_stopAsked = false;
     bool m_abandoned = false;

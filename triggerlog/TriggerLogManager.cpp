@@ -281,8 +281,8 @@ void TriggerLogManager::watchLink()
     // The menu-mode reader holds the port itself, outside the link's own connection: its loss is the port's.
     auto* menuRecording = dynamic_cast<TriggerLogControllerMan*>(m_controller);
     const bool lost = menuRecording ? menuRecording->linkEnded() : !m_deviceController->isConnected();
-    if (menuRecording && !menuRecording->anotherEcu().empty() && !m_unit.empty())
-        why = OperationEnd::anotherEcuAnswers(menuRecording->anotherEcu(), m_unit.unit());
+    if (menuRecording && !menuRecording->anotherEcu().empty())
+        why = OperationEnd::anotherEcuAnswers(menuRecording->anotherEcu(), menuRecording->recordedEcu());
     else if (lost)
         why = "the link to the ECU was lost";
     else if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
