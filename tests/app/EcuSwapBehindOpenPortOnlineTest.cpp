@@ -92,6 +92,10 @@ enum class Road
     Reconnection,
     /// Dev > Upload QuorCfg2 as above, part-way through its writes into the EEPROM.
     UploadQuorCfg2Writes,
+    /// Tools > Record triggerlog, recording, the ECU silent until the link is lost under the recording (on
+    /// the menu-mode link: until the reader's restarts and its query of the link went unanswered); the
+    /// other unit then answers behind the same open port, and the window is closed after.
+    TriggersLinkLost,
 };
 
 struct SwapCase
@@ -147,6 +151,9 @@ const SwapCase SwapCases[] = {
     {"FrameLinkReconnection", true, Road::Reconnection, 0},
     {"MenuLinkUploadQuorCfg2Writes", false, Road::UploadQuorCfg2Writes, 1000},
     {"FrameLinkUploadQuorCfg2Writes", true, Road::UploadQuorCfg2Writes, 1000},
+    // The silence lasts until the link is lost under the recording: it is ended then.
+    {"MenuLinkTriggersLinkLost", false, Road::TriggersLinkLost, 600000},
+    {"FrameLinkTriggersLinkLost", true, Road::TriggersLinkLost, 600000},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -360,6 +367,9 @@ protected:
         case Road::Reconnection:
             acrossTheReconnection();
             break;
+        case Road::TriggersLinkLost:
+            withTheTriggersWindow();
+            break;
         }
     }
 
@@ -439,6 +449,8 @@ protected:
             waitbounds::generousMs(60000)))
             << "the recording took nothing from the first unit";
         relay.swap(GetParam().silenceMs, GetParam().held);
+        if (GetParam().road == Road::TriggersLinkLost)
+            ASSERT_NO_FATAL_FAILURE(untilTheLinkIsLostUnderTheRecording());
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
         if (GetParam().held)
             ASSERT_TRUE(
@@ -446,6 +458,28 @@ protected:
                 << "the bytes held over the silence did not reach the other unit";
         graph->Close();
         ASSERT_TRUE(runEventLoopUntil([&] { return !triggersWindow(); }, 60000)) << "the window stayed";
+    }
+
+    /// Waits in the silence until the recording's link is lost under it, then ends the silence. The
+    /// trigger-frame link is lost once its tries ran out, and the recording tells it ended; the menu-mode
+    /// reader holds an open port, which it never takes for lost: it restarts the silent log five times (each
+    /// "Man" and the serial's "mci") and asks the link ("Man", "mxc"), all lost in the silence, before the
+    /// other unit answers.
+    void untilTheLinkIsLostUnderTheRecording()
+    {
+        const auto toldLost = [&] {
+            for (const std::vector<wxString>* shown : {&boxes.texts, &presenter.errors})
+                for (const wxString& text : *shown)
+                    if (text.Contains("Tools > Record triggerlog was not finished: the link to the ECU was lost"))
+                        return true;
+            return false;
+        };
+        const long restartsAndQuery = 6 * 5 + 6;
+        const bool lost = runEventLoopUntil(
+            [&] { return GetParam().frameLink ? toldLost() : relay.droppedBytes() > restartsAndQuery; },
+            waitbounds::generousMs(120000));
+        relay.endSilence();
+        ASSERT_TRUE(lost) << "the link was not lost under the recording; the boxes:\n" << told();
     }
 
     /// Swaps the units once the link is stopped for the window that holds it.
