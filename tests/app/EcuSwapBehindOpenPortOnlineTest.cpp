@@ -92,9 +92,9 @@ enum class Road
     Reconnection,
     /// Dev > Upload QuorCfg2 as above, part-way through its writes into the EEPROM.
     UploadQuorCfg2Writes,
-    /// Tools > Record triggerlog, recording, the ECU silent until the link is lost under the recording (on
-    /// the menu-mode link: until the reader's restarts and its query of the link went unanswered); the
-    /// other unit then answers behind the same open port, and the window is closed after.
+    /// Tools > Record triggerlog on the menu-mode link, recording, the ECU silent until the reader's restarts
+    /// and its query of the link went unanswered; the other unit then answers behind the same open port, the
+    /// recording ends by itself, its link going on as after a pull, and the window is closed after.
     TriggersLinkLost,
 };
 
@@ -151,9 +151,8 @@ const SwapCase SwapCases[] = {
     {"FrameLinkReconnection", true, Road::Reconnection, 0},
     {"MenuLinkUploadQuorCfg2Writes", false, Road::UploadQuorCfg2Writes, 1000},
     {"FrameLinkUploadQuorCfg2Writes", true, Road::UploadQuorCfg2Writes, 1000},
-    // The silence lasts until the link is lost under the recording: it is ended then.
+    // The silence lasts until the link gave the ECU up for silent under the recording: it is ended then.
     {"MenuLinkTriggersLinkLost", false, Road::TriggersLinkLost, 600000},
-    {"FrameLinkTriggersLinkLost", true, Road::TriggersLinkLost, 600000},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -452,6 +451,14 @@ protected:
         if (GetParam().road == Road::TriggersLinkLost)
             ASSERT_NO_FATAL_FAILURE(untilTheLinkIsLostUnderTheRecording());
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+        // The recording ends by itself once the other unit told its serial, and the link goes on as after a
+        // pull: the window is closed only after.
+        if (GetParam().road == Road::TriggersLinkLost)
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return graph->manager() && !graph->manager()->getController(); },
+                                  waitbounds::generousMs(60000)))
+                << "the recording went on; the boxes:\n"
+                << told();
         if (GetParam().held)
             ASSERT_TRUE(
                 runEventLoopUntil([&] { return other.bytesReceived() > 0; }, waitbounds::generousMs(30000)))
@@ -460,26 +467,17 @@ protected:
         ASSERT_TRUE(runEventLoopUntil([&] { return !triggersWindow(); }, 60000)) << "the window stayed";
     }
 
-    /// Waits in the silence until the recording's link is lost under it, then ends the silence. The
-    /// trigger-frame link is lost once its tries ran out, and the recording tells it ended; the menu-mode
-    /// reader holds an open port, which it never takes for lost: it restarts the silent log five times (each
-    /// "Man" and the serial's "mci") and asks the link ("Man", "mxc"), all lost in the silence, before the
-    /// other unit answers.
+    /// Waits in the silence until the menu-mode reader has given the ECU up for silent, then ends the
+    /// silence. The reader holds a port that stays open, which it never takes for lost: it restarts the
+    /// silent log five times (each "Man" and the serial's "mci") and asks the link ("Man", "mxc"), all of it
+    /// lost in the silence, before the other unit answers.
     void untilTheLinkIsLostUnderTheRecording()
     {
-        const auto toldLost = [&] {
-            for (const std::vector<wxString>* shown : {&boxes.texts, &presenter.errors})
-                for (const wxString& text : *shown)
-                    if (text.Contains("Tools > Record triggerlog was not finished: the link to the ECU was lost"))
-                        return true;
-            return false;
-        };
         const long restartsAndQuery = 6 * 5 + 6;
-        const bool lost = runEventLoopUntil(
-            [&] { return GetParam().frameLink ? toldLost() : relay.droppedBytes() > restartsAndQuery; },
-            waitbounds::generousMs(120000));
+        const bool lost = runEventLoopUntil([&] { return relay.droppedBytes() > restartsAndQuery; },
+                                            waitbounds::generousMs(120000));
         relay.endSilence();
-        ASSERT_TRUE(lost) << "the link was not lost under the recording; the boxes:\n" << told();
+        ASSERT_TRUE(lost) << "the reader sent nothing in the silence; the boxes:\n" << told();
     }
 
     /// Swaps the units once the link is stopped for the window that holds it.

@@ -202,11 +202,20 @@ TEST(BootTriggerLogReader, AfterASilenceNothingGoesBeforeTheSerialIsRead)
     };
     const Case cases[] = {
         {"the same unit", "v1.1_u482913", false, {"mde00", "mde40"}, false, {}},
-        {"the same unit after a line end and held bytes", "\r\nMan modev1.1_u482913", false, {"mde00", "mde40"},
-         false, {}},
+        {"the same unit after a line end and held bytes",
+         "\r\nMan modev1.1_u482913",
+         false,
+         {"mde00", "mde40"},
+         false,
+         {}},
         {"another unit", "v1.1_u777001", false, {""}, true, {"TRIGGER_LOG_ANOTHER_ECU"}},
         {"no answer", "", false, {"Man"}, false, {}},
-        {"the user's stop, the same unit", "v1.1_u482913", true, {"mde00", ""}, true, {"TRIGGER_LOG_STOPPED"}},
+        {"the user's stop, the same unit",
+         "v1.1_u482913",
+         true,
+         {"mde00", ""},
+         true,
+         {"TRIGGER_LOG_STOPPED"}},
         {"the user's stop, another unit", "v1.1_u777001", true, {""}, true, {"TRIGGER_LOG_ANOTHER_ECU"}},
         {"the user's stop, no answer", "", true, {""}, true, {"TRIGGER_LOG_STOPPED"}},
     };

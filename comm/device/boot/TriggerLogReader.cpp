@@ -466,8 +466,9 @@ void TriggerLogReader::waitSerial(unsigned char* data, int length)
             return;
         }
         Logger::log(LOG_ERROR, "TriggerLogReader: another ECU answers (serial number " + serial + ", where " +
-                                   m_expectedUnit + " was): the recording ends as on a lost link, and " +
-                                   (m_stopAfterSerial ? "its stop is" : "nothing more is") + " sent to it");
+                                   m_expectedUnit + " was): the recording ends as on a lost link; " +
+                                   (m_stopAfterSerial ? "the stop asked is not" : "nothing more is") +
+                                   " sent to it");
         m_otherUnit = serial;
         // Nothing is left to stop on this line: the stop asked is carried out by sending none.
         if (m_stopAfterSerial)

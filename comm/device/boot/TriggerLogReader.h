@@ -1,7 +1,7 @@
 // TriggerLogReader: the trigger logger's client for an ECU in its text menu: starts the log output,
 // posts the raw bytes in chunks, restarts a stalled stream (stopping it first, so that every start it sends
-// has its stop, once the ECU behind the port told its serial), diagnoses a silent link, answers the password prompt, and stops the log or changes the
-// ECU's baud rate on request from the GUI thread.
+// has its stop, once the ECU behind the port told its serial), diagnoses a silent link, answers the password
+// prompt, and stops the log or changes the ECU's baud rate on request from the GUI thread.
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"
