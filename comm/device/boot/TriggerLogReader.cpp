@@ -173,12 +173,11 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
     case RESUME_LOG:
         if (m_stopwatch.Time() <= RestartPauseMs)
             m_state = WAIT_LOG;
-        else if (m_logOn && (m_expectedUnit.empty() || m_unitConfirmed))
+        else if (m_logOn && m_expectedUnit.empty())
             endLog(buffer, length); // as a restart: the log is stopped first, the next pass starts it
-        else if (!m_logOn && m_unitConfirmed)
-            startLog(buffer, length);
         else
         {
+            // A known ECU tells its serial first; the restart's own pass then stops and starts its log.
             m_stopwatch.Start();
             restartThroughMenu(buffer, length);
         }
