@@ -1,6 +1,7 @@
 #include "triggerlog/TriggerLogControllers.h"
 
 #include "comm/device/ModeSelectors.h"
+#include "comm/device/OperationEnd.h"
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/boot/TriggerLogReader.h"
 #include "comm/device/boot/WorkerWait.h"
@@ -11,6 +12,8 @@
 #include "common/GeneralEvent.h"
 #include "common/LinkEvents.h"
 #include "common/Logger.h"
+#include "config/ErrorPresenter.h"
+#include "config/UserLog.h"
 
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -272,6 +275,7 @@ void TriggerLogControllerMan::startReader()
     // the one it kept is the one the recording starts on.
     const wxString unit =
         m_unit.empty() ? m_deviceController->getFirmwareInfo().getSerialNumber() : m_unit.unit();
+    m_recordedEcu = unit;
     if (unit != "UNKNOWN")
         m_reader->checkIdentityBeforeRestart(unit);
     if (m_deviceController->registerClient(m_reader, m_unit) == 0)
@@ -294,6 +298,8 @@ void TriggerLogControllerMan::start()
 {
     m_stopPending = false;
     m_anotherEcuAnswered = false;
+    m_anotherEcu.clear();
+    m_stopAsked = false;
     m_portSeenOpen = false;
     m_runsFrom =
         m_deviceController->m_commController ? m_deviceController->m_commController->registration() + 1 : 0;
@@ -337,6 +343,7 @@ void TriggerLogControllerMan::stop()
     auto* reader = dynamic_cast<TriggerLogReader*>(m_deviceController->getClient());
     if (reader)
     {
+        m_stopAsked = true;
         reader->stop();
         return;
     }
@@ -393,9 +400,20 @@ void TriggerLogControllerMan::responseToBaudrateChange(const GeneralEvent& event
     postBaudChangeFinished();
 }
 
-void TriggerLogControllerMan::responseToAnotherEcu(const GeneralEvent&)
+void TriggerLogControllerMan::responseToAnotherEcu(const GeneralEvent& event)
 {
     m_anotherEcuAnswered = true;
+    m_anotherEcu = event.GetVariant().IsNull() ? wxString() : event.GetVariant().GetString();
+    if (!m_stopAsked || m_abandoned)
+        return;
+    // The recording was stopped, and its watch with it: the stop that went to no ECU is told here, and the
+    // link stays stopped as after any stop, until the window gives it back and it reads who answers.
+    const wxString words = wxString(RecordName) + " > Stop was not sent: " +
+                           OperationEnd::anotherEcuAnswers(m_anotherEcu, m_recordedEcu) +
+                           ", and the recording's stop was given for the ECU before.";
+    ErrorPresenter::get().userLog(UL_ERROR, words);
+    ErrorPresenter::get().showError("Error", words);
+    m_deviceController->stop(1);
 }
 
 void TriggerLogControllerMan::OnCommunicationEvent(CommunicationEvent& event)

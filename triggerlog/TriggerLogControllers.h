@@ -105,8 +105,13 @@ public:
     /// port not open yet is no loss: the recording's first client opens it on the link's worker, which may
     /// take seconds. Called by the recording's watch, each call a look at the port.
     bool linkEnded();
-    /// The reader found another ECU than the one the recording was started on (GUI thread).
+    /// The reader found another ECU than the one the recording was started on (GUI thread). After the
+    /// user's stop, the stop that was not sent is told here; otherwise the recording's watch ends it.
     void responseToAnotherEcu(const GeneralEvent& event) override;
+    /// The serial number the reader read of another ECU than the recording's; empty while none answered.
+    const wxString& anotherEcu() const { return m_anotherEcu; }
+    /// The serial number of the ECU the reader records from ("UNKNOWN" or empty where it was not read).
+    const wxString& recordedEcu() const { return m_recordedEcu; }
 
     /// The menu-mode client that the controller created last; null while the mode switch runs.
     TriggerLogReader* getReader() const { return m_reader; }
@@ -134,6 +139,10 @@ private:
     // The reader read another serial number after the log went silent: the recording's link is taken as
     // lost, so that the link's own search names the ECU that answers.
     bool m_anotherEcuAnswered = false;
+    wxString m_anotherEcu;
+    wxString m_recordedEcu;
+    /// The user's stop was handed to the reader.
+    bool m_stopAsked = false;
     bool m_abandoned = false;
     /// The first registration of the link's worker that runs a client of this recording.
     long m_runsFrom = 0;

@@ -281,7 +281,9 @@ void TriggerLogManager::watchLink()
     // The menu-mode reader holds the port itself, outside the link's own connection: its loss is the port's.
     auto* menuRecording = dynamic_cast<TriggerLogControllerMan*>(m_controller);
     const bool lost = menuRecording ? menuRecording->linkEnded() : !m_deviceController->isConnected();
-    if (lost)
+    if (menuRecording && !menuRecording->anotherEcu().empty())
+        why = OperationEnd::anotherEcuAnswers(menuRecording->anotherEcu(), menuRecording->recordedEcu());
+    else if (lost)
         why = "the link to the ECU was lost";
     else if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
         why = OperationEnd::anotherEcuAnswers(answers, m_unit.unit());

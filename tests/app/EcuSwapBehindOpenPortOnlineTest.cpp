@@ -154,6 +154,10 @@ enum class Road
     /// Tools > Firmware > Firmware patch upload of the coolant patch: the cable goes as its patch check
     /// tells its result, before the link comes back into the ECU's mode.
     PatchUploadEnd,
+    /// Tools > Record triggerlog on the menu-mode link, recording, the ECU silent until the reader's restarts
+    /// and its query of the link went unanswered; the other unit then answers behind the same open port, the
+    /// recording ends by itself, its link going on as after a pull, and the window is closed after.
+    TriggersLinkLost,
 };
 
 struct SwapCase
@@ -239,6 +243,8 @@ const SwapCase SwapCases[] = {
     {"FrameLinkFirmwareUploadUnverified", true, Road::FirmwareUploadUnverified, 0},
     {"MenuLinkPatchUploadEnd", false, Road::PatchUploadEnd, 1000},
     {"FrameLinkPatchUploadEnd", true, Road::PatchUploadEnd, 0},
+    // The silence lasts until the link gave the ECU up for silent under the recording: it is ended then.
+    {"MenuLinkTriggersLinkLost", false, Road::TriggersLinkLost, 600000},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -537,6 +543,9 @@ protected:
         case Road::LogThatFailsToLoad:
             acrossALogThatFailsToLoad();
             break;
+        case Road::TriggersLinkLost:
+            withTheTriggersWindow();
+            break;
         }
     }
 
@@ -633,13 +642,36 @@ protected:
             waitbounds::generousMs(60000)))
             << "the recording took nothing from the first unit";
         relay.swap(GetParam().silenceMs, GetParam().held);
+        if (GetParam().road == Road::TriggersLinkLost)
+            ASSERT_NO_FATAL_FAILURE(untilTheLinkIsLostUnderTheRecording());
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+        // The recording ends by itself once the other unit told its serial, and the link goes on as after a
+        // pull: the window is closed only after.
+        if (GetParam().road == Road::TriggersLinkLost)
+            ASSERT_TRUE(
+                runEventLoopUntil([&] { return graph->manager() && !graph->manager()->getController(); },
+                                  waitbounds::generousMs(60000)))
+                << "the recording went on; the boxes:\n"
+                << told();
         if (GetParam().held)
             ASSERT_TRUE(
                 runEventLoopUntil([&] { return other.bytesReceived() > 0; }, waitbounds::generousMs(30000)))
                 << "the bytes held over the silence did not reach the other unit";
         graph->Close();
         ASSERT_TRUE(runEventLoopUntil([&] { return !triggersWindow(); }, 60000)) << "the window stayed";
+    }
+
+    /// Waits in the silence until the menu-mode reader has given the ECU up for silent, then ends the
+    /// silence. The reader holds a port that stays open, which it never takes for lost: it restarts the
+    /// silent log five times (each "Man" and the serial's "mci") and asks the link ("Man", "mxc"), all of it
+    /// lost in the silence, before the other unit answers.
+    void untilTheLinkIsLostUnderTheRecording()
+    {
+        const long restartsAndQuery = 6 * 5 + 6;
+        const bool lost = runEventLoopUntil([&] { return relay.droppedBytes() > restartsAndQuery; },
+                                            waitbounds::generousMs(120000));
+        relay.endSilence();
+        ASSERT_TRUE(lost) << "the reader sent nothing in the silence; the boxes:\n" << told();
     }
 
     /// Swaps the units once the link is stopped for the window that holds it.

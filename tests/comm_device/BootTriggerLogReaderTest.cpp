@@ -181,24 +181,43 @@ TEST(BootTriggerLogReader, SilenceRestartsFiveTimesThenQueriesTheLink)
     EXPECT_EQ(sink.links, std::vector<int>({CommunicationEvent::COMMUNICATION_ERROR}));
 }
 
-// A reader told the ECU it records asks its serial number through the menu after the log went silent, and
-// starts the log again only where that ECU answers: behind a port kept open another unit may answer, and a
-// start meant for the first must not switch its logger on. What comes ahead of the serial (a late end of
-// the menu's answer, bytes an adapter held) does not hide it; no answer sends no start.
-TEST(BootTriggerLogReader, ASilentLogStartsAgainOnlyOnTheEcuItWasStartedOn)
+// A reader told the ECU it records asks its serial number through the menu after the log went silent, before
+// anything else goes: behind a port kept open another unit may answer, and neither the silent log's stop nor
+// its start again, nor a stop the user asks then, may reach that unit's logger. The same unit has its log
+// stopped and started again (or stopped, for the user's stop); another ends the reader with nothing more
+// sent. What comes ahead of the serial (a late end of the menu's answer, bytes an adapter held) does not
+// hide it; no answer sends no start, and no stop.
+TEST(BootTriggerLogReader, AfterASilenceNothingGoesBeforeTheSerialIsRead)
 {
     struct Case
     {
         const char* name;
         const char* answer;
-        bool startsAgain;
-        bool another;
+        /// The user's stop asked once the log went silent (else the reader restarts the log on its own).
+        bool stopAsked;
+        /// What the reader sends after the serial's answer, until it sends nothing more or asks again.
+        std::vector<std::string> then;
+        bool finished;
+        std::vector<std::string> told;
     };
     const Case cases[] = {
-        {"the same unit", "v1.1_u482913", true, false},
-        {"the same unit after a line end and held bytes", "\r\nMan modev1.1_u482913", true, false},
-        {"another unit", "v1.1_u777001", false, true},
-        {"no answer", "", false, false},
+        {"the same unit", "v1.1_u482913", false, {"mde00", "mde40"}, false, {}},
+        {"the same unit after a line end and held bytes",
+         "\r\nMan modev1.1_u482913",
+         false,
+         {"mde00", "mde40"},
+         false,
+         {}},
+        {"another unit", "v1.1_u777001", false, {""}, true, {"TRIGGER_LOG_ANOTHER_ECU"}},
+        {"no answer", "", false, {"Man"}, false, {}},
+        {"the user's stop, the same unit",
+         "v1.1_u482913",
+         true,
+         {"mde00", ""},
+         true,
+         {"TRIGGER_LOG_STOPPED"}},
+        {"the user's stop, another unit", "v1.1_u777001", true, {""}, true, {"TRIGGER_LOG_ANOTHER_ECU"}},
+        {"the user's stop, no answer", "", true, {""}, true, {"TRIGGER_LOG_STOPPED"}},
     };
     NoSleep noSleep;
     for (const Case& c : cases)
@@ -209,30 +228,34 @@ TEST(BootTriggerLogReader, ASilentLogStartsAgainOnlyOnTheEcuItWasStartedOn)
         reader.checkIdentityBeforeRestart("v1.1_u482913");
         EXPECT_EQ(sent(reader), "mde40");
         idle(reader, 100);
-        EXPECT_EQ(sent(reader), "mde00") << "the silent log is stopped before anything else";
-        ASSERT_EQ(afterMan(reader), "mci") << "the serial number is asked before the start";
+        const unsigned stopsBefore = reader.stopsDone();
+        if (c.stopAsked)
+            reader.stop();
+        ASSERT_EQ(afterMan(reader), "mci") << "the serial number is asked first";
         EXPECT_EQ(sent(reader), "") << "nothing goes before the serial number is read";
         if (*c.answer)
             feed(reader, c.answer);
         else
             idle(reader, int(TriggerLogReader::ManAnswerIdleCycles));
-        const std::string next = sent(reader);
-        if (c.startsAgain)
-            EXPECT_EQ(next, "mde40");
-        else
-            EXPECT_NE(next, "mde40");
-        EXPECT_EQ(reader.isFinished(), c.another);
-        if (c.another)
+        std::vector<std::string> then;
+        for (size_t i = 0; i < c.then.size(); ++i)
+            then.push_back(sent(reader));
+        EXPECT_EQ(then, c.then);
+        EXPECT_EQ(reader.isFinished(), c.finished);
+        idle(reader, 1); // the worker reads after each send: a stop on the line counts then
+        if (c.stopAsked)
+            EXPECT_EQ(reader.stopsDone(), stopsBefore + 1) << "the stop asked was not carried out";
+        if (c.finished)
         {
+            EXPECT_EQ(sent(reader), "") << "sent after the end";
             reader.finish();
-            runEventLoopFor(10);
-            EXPECT_EQ(sink.texts, std::vector<std::string>({"TRIGGER_LOG_ANOTHER_ECU"}));
-            EXPECT_EQ(sink.timeouts, 0);
         }
-        else if (!c.startsAgain)
+        runEventLoopFor(10);
+        EXPECT_EQ(sink.texts, c.told);
+        EXPECT_EQ(sink.timeouts, 0);
+        if (!c.finished && !*c.answer)
         {
             // Unanswered, the next restart asks again; the start never goes.
-            EXPECT_EQ(next, "Man");
             feed(reader, ManAnswer);
             EXPECT_EQ(sent(reader), "mci");
         }

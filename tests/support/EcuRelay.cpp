@@ -68,6 +68,13 @@ void EcuRelay::swap(int silenceMs, bool holdHostBytes)
     m_silenceEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(silenceMs);
 }
 
+void EcuRelay::endSilence()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_swapPending)
+        m_silenceEnds = std::chrono::steady_clock::now();
+}
+
 void EcuRelay::stop()
 {
     m_running = false;

@@ -34,6 +34,8 @@ public:
     /// between two bytes. With `holdHostBytes` what the host sends during the silence is held instead, as by
     /// an adapter whose flow control stops its output with the cable out, and reaches the other ECU first.
     void swap(int silenceMs, bool holdHostBytes = false);
+    /// The silence of a swap under way ends now: the other ECU is on the line from the next byte on.
+    void endSilence();
     /// Whether the other ECU is on the line (its silence over).
     bool swapped() const { return m_onOther; }
     /// Host bytes dropped, and held, during the silence.

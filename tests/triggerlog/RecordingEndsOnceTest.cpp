@@ -11,6 +11,7 @@
 #include "config/ErrorPresenter.h"
 #include "config/SerialConfig.h"
 #include "tests/comm_device/DeviceLinkFixtures.h"
+#include "tests/support/EcuRelay.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SimK7Ecu.h"
 #include "tests/support/SimTriggerWheel.h"
@@ -413,6 +414,129 @@ TEST_F(RecordingOnALatePort, RecordsAndIsNotToldLost)
     m_manager->handleButtons(TriggerLogManager::BUTTON_STOP);
     EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.triggerLogStops() == m_ecu.triggerLogStarts(); }, 30000))
         << m_ecu.triggerLogStarts() << " start(s), " << m_ecu.triggerLogStops() << " stop(s)";
+}
+
+namespace {
+
+struct SwapCut
+{
+    const char* name;
+    /// The silence between the first unit's last byte and the other's first.
+    int silenceMs;
+    /// What the program sends during the silence reaches the other unit first (else it is lost).
+    bool held;
+};
+
+/// The menu-mode recording through one port that stays open while the cable goes from the first unit to
+/// the other (unit 777001), whose logger is off: the first unit's log falls silent for the reader.
+class MenuRecordingBehindAnOpenPort : public RecordingCut
+{
+protected:
+    MenuRecordingBehindAnOpenPort() : RecordingCut(true)
+    {
+        addTestPages(m_other);
+        m_other.setSerialText(OtherUnit);
+        m_other.setMode(SimK7Ecu::MAN);
+        m_other.setBaudRate(57600);
+        m_other.setTriggerLogStream(m_wheel.stream(4));
+        m_other.setTriggerWheelTurning(true);
+    }
+    ~MenuRecordingBehindAnOpenPort() override
+    {
+        m_manager.reset();
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+        m_relay.stop();
+        m_other.stop();
+    }
+    /// The switches of a trigger logger the other unit took, the link's own way out of the menu
+    /// ("mde00bye.") not among them.
+    long switchesTakenByTheOther() const
+    {
+        const std::vector<unsigned char> bytes = m_other.receivedOn(m_other.connection());
+        const std::string line(bytes.begin(), bytes.end());
+        long switches = 0;
+        for (size_t at = line.find("mde"); at != std::string::npos; at = line.find("mde", at + 1))
+            switches += line.compare(at, 9, "mde00bye.") != 0;
+        return switches;
+    }
+
+    void recordAndSwap(const SwapCut& cut);
+
+    SimK7Ecu m_other;
+    EcuRelay m_relay{m_ecu, m_other};
+};
+
+/// The cable's moves: between two bytes, after a silence in which what the program sends is lost, and
+/// after one in which it is held and handed to the other unit first.
+const SwapCut SwapCuts[] = {
+    {"BetweenTwoBytes", 0, false},
+    {"AfterASilence", 1500, false},
+    {"AfterASilenceHeld", 1500, true},
+};
+
+} // namespace
+
+// The first unit's log falls silent as the cable goes: the reader reads who answers before anything else
+// goes. The other unit takes no switch of its logger (neither the silent log's stop nor its start again),
+// the recording ends in one box that names the other ECU, and the link then connects the other unit as
+// after a pull. Before, the silent log's stop went to whichever ECU answered.
+void MenuRecordingBehindAnOpenPort::recordAndSwap(const SwapCut& cut)
+{
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(m_other.startPty());
+    ASSERT_TRUE(m_relay.start());
+    ::unlink(m_dir.file("ecu").c_str());
+    ASSERT_EQ(::symlink(m_relay.slavePath().c_str(), m_dir.file("ecu").c_str()), 0);
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+
+    m_manager = std::make_unique<TriggerLogManager>(m_controller.get(), wxString(), &m_side);
+    ASSERT_TRUE(m_manager->m_ready);
+    m_manager->handleButtons(TriggerLogManager::BUTTON_START);
+    ASSERT_NE(dynamic_cast<TriggerLogControllerMan*>(m_manager->getController()), nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_manager->m_triggerLog->m_rawData.size() > 64; }, 30000))
+        << "no trigger frames came";
+    m_relay.swap(cut.silenceMs, cut.held);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 60000)) << "the end was not told";
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return std::find(m_side.serials.begin(), m_side.serials.end(), OtherUnit) != m_side.serials.end();
+        },
+        60000))
+        << "the other unit was not connected";
+    // Long enough for anything queued behind the link's own to leave, or a second end to be told.
+    runEventLoopFor(1000);
+
+    EXPECT_EQ(switchesTakenByTheOther(), 0) << "the other unit took a switch of the first unit's logger";
+    EXPECT_EQ(m_other.triggerLogStarts(), 0);
+    ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times";
+    const wxString& told = m_boxes.shown.front();
+    EXPECT_TRUE(told.StartsWith("Tools > Record triggerlog was not finished: another ECU answers now (serial "
+                                "number v1.1_u777001, where v1.1_u482913 was) after "))
+        << told;
+    EXPECT_TRUE(told.EndsWith("; what came is kept in " + m_manager->m_fileName)) << told;
+    ASSERT_EQ(m_side.ended.size(), 1u);
+    EXPECT_EQ(m_side.ended.front(), told);
+    EXPECT_EQ(m_manager->getController(), nullptr) << "the recording goes on";
+}
+
+TEST_F(MenuRecordingBehindAnOpenPort, BetweenTwoBytesTheOtherUnitTakesNoSwitchOfTheRecording)
+{
+    recordAndSwap(SwapCuts[0]);
+}
+
+TEST_F(MenuRecordingBehindAnOpenPort, AfterASilenceTheOtherUnitTakesNoSwitchOfTheRecording)
+{
+    recordAndSwap(SwapCuts[1]);
+}
+
+TEST_F(MenuRecordingBehindAnOpenPort, AfterASilenceHeldTheOtherUnitTakesNoSwitchOfTheRecording)
+{
+    recordAndSwap(SwapCuts[2]);
 }
 
 } // namespace recording_cut

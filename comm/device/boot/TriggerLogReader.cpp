@@ -91,6 +91,7 @@ void TriggerLogReader::startLog(unsigned char* buffer, int& length)
 {
     sendText("mde40", buffer, length);
     m_logOn = true;
+    m_unitConfirmed = false;
     m_logCount = 0;
     m_idleCount = 0;
     m_state = WAIT_LOG;
@@ -111,6 +112,15 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         startLog(buffer, length);
         break;
     case STOP_LOG:
+        if (m_logOn && unitInDoubt())
+        {
+            // The log went silent since the ECU last told its serial: the cable may have gone to another
+            // ECU meanwhile, whose logger this stop would switch off.
+            m_stopAfterSerial = true;
+            enterMenuThen(SEND_SERIAL_QUERY, buffer, length);
+            break;
+        }
+        m_stopAfterSerial = false;
         if (m_logOn)
         {
             endLog(buffer, length);
@@ -127,9 +137,12 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
         break;
     case RESTART:
         // The log that went silent is stopped before it is started again: every start has its stop, and a
-        // recording ended at any moment leaves no start behind on the ECU.
-        if (m_logOn)
+        // recording ended at any moment leaves no start behind on the ECU. Where the ECU is known, its
+        // serial is read first: nothing goes to another ECU behind the port.
+        if (m_logOn && (m_expectedUnit.empty() || m_unitConfirmed))
             endLog(buffer, length);
+        else if (!m_logOn && m_unitConfirmed)
+            startLog(buffer, length); // the serial was read in the menu just now
         else if (++m_restartCount <= MaxRestarts)
             restartThroughMenu(buffer, length);
         else
@@ -160,10 +173,11 @@ void TriggerLogReader::write(unsigned char* buffer, int& length)
     case RESUME_LOG:
         if (m_stopwatch.Time() <= RestartPauseMs)
             m_state = WAIT_LOG;
-        else if (m_logOn)
+        else if (m_logOn && m_expectedUnit.empty())
             endLog(buffer, length); // as a restart: the log is stopped first, the next pass starts it
         else
         {
+            // A known ECU tells its serial first; the restart's own pass then stops and starts its log.
             m_stopwatch.Start();
             restartThroughMenu(buffer, length);
         }
@@ -284,6 +298,7 @@ void TriggerLogReader::collect(unsigned char* data, int length)
     if (++m_idleCount < LogIdleCycles)
         return;
     m_idleCount = 0;
+    m_silentSinceSerial = true;
     if (m_logCount > 0)
     {
         handOn();
@@ -337,6 +352,7 @@ void TriggerLogReader::examineLinkReply(unsigned char* data, int length)
         if (++m_queryIdleCount > QueryIdleCycles)
         {
             Logger::log(LOG_MESSAGE, "COMM DOES NOT WORK");
+            m_silentSinceSerial = true;
             CommunicationEvent event(CommunicationEvent::COMMUNICATION_ERROR);
             post(event);
             m_queryIdleCount = 0;
@@ -441,23 +457,55 @@ void TriggerLogReader::waitSerial(unsigned char* data, int length)
         const wxString serial = told.getSerialNumber();
         if (serial == m_expectedUnit)
         {
-            Logger::log(LOG_MESSAGE,
-                        "TriggerLogReader: the same ECU answers (" + serial + "): the log is started again");
-            m_state = SEND_START;
+            Logger::log(LOG_MESSAGE, "TriggerLogReader: the same ECU answers (" + serial + "): the log is " +
+                                         (m_stopAfterSerial ? "stopped" : "started again"));
+            m_silentSinceSerial = false;
+            m_unitConfirmed = true;
+            m_state = m_stopAfterSerial ? STOP_LOG : RESTART;
             return;
         }
         Logger::log(LOG_ERROR, "TriggerLogReader: another ECU answers (serial number " + serial + ", where " +
-                                   m_expectedUnit + " was): the recording ends as on a lost link");
+                                   m_expectedUnit + " was): the recording ends as on a lost link; " +
+                                   (m_stopAfterSerial ? "the stop asked is not" : "nothing more is") +
+                                   " sent to it");
+        m_otherUnit = serial;
+        // Nothing is left to stop on this line: the stop asked is carried out by sending none.
+        if (m_stopAfterSerial)
+            ++m_stopsDone;
         m_state = ANOTHER_ECU;
         return;
     }
     sleepMs(1);
     if (++m_serialIdleCount < ManAnswerIdleCycles)
         return;
+    m_idleCount = 0;
+    if (m_stopAfterSerial)
+    {
+        // Nobody said who answers the stop: it goes to no one, and the recording ends as stopped. An ECU
+        // that tells nothing in the menu is not there to switch off.
+        Logger::log(LOG_ERROR, "TriggerLogReader: no ECU told its serial number: the log's stop is not sent");
+        m_logOn = false;
+        m_stopAfterSerial = false;
+        ++m_stopsDone;
+        if (m_requestedBaudRate > 0)
+        {
+            // Nor the rate's change: the rate stays as it was.
+            postGeneral("BAUDRATE_CHANGED", -1);
+            m_requestedBaudRate = -1;
+            m_state = BAUD_DONE;
+        }
+        else
+            m_state = STOPPED;
+        return;
+    }
     // Nobody said who answers: no start goes, the next restart asks again (and the link's query follows
     // the last one, as for a log that stays silent).
-    m_idleCount = 0;
     m_state = RESTART;
+}
+
+bool TriggerLogReader::unitInDoubt() const
+{
+    return !m_expectedUnit.empty() && m_silentSinceSerial;
 }
 
 void TriggerLogReader::waitBaudOk(unsigned char* data, int length)
@@ -515,7 +563,13 @@ void TriggerLogReader::finish()
     else if (m_state == BAD_PASSWORD)
         postGeneral("TRIGGER_LOG_BADPASS", 0);
     else if (m_state == ANOTHER_ECU)
-        postGeneral("TRIGGER_LOG_ANOTHER_ECU", 0);
+    {
+        GeneralEvent event;
+        event.SetString("TRIGGER_LOG_ANOTHER_ECU");
+        event.SetInt(0);
+        event.SetVariant(wxVariant(m_otherUnit));
+        post(event);
+    }
     else if (m_state != BAUD_DONE)
         m_listeners->timeout();
 }

@@ -1,7 +1,7 @@
 // TriggerLogReader: the trigger logger's client for an ECU in its text menu: starts the log output,
 // posts the raw bytes in chunks, restarts a stalled stream (stopping it first, so that every start it sends
-// has its stop), diagnoses a silent link, answers the password prompt, and stops the log or changes the
-// ECU's baud rate on request from the GUI thread.
+// has its stop, once the ECU behind the port told its serial), diagnoses a silent link, answers the password
+// prompt, and stops the log or changes the ECU's baud rate on request from the GUI thread.
 #pragma once
 
 #include "comm/link/CommunicationControllerClient.h"
@@ -94,8 +94,10 @@ public:
     /// here on the link's worker (when the reader has its port), before "BAUDRATE_CHANGED" is posted.
     void changeBaudrate(int rate);
     /// The ECU the recording is started on tells `unit` as its serial number: after the log went silent,
-    /// the menu is asked for it before the start goes again, and another serial ends the reader
-    /// (ANOTHER_ECU; "TRIGGER_LOG_ANOTHER_ECU" is posted). Set before the reader runs; empty: never asked.
+    /// the menu is asked for it before anything else goes (the silent log's stop, its start again, the stop
+    /// asked), and another serial ends the reader with nothing more sent (ANOTHER_ECU;
+    /// "TRIGGER_LOG_ANOTHER_ECU" is posted, its variant the serial told). Set before the reader runs; empty:
+    /// never asked.
     void checkIdentityBeforeRestart(const wxString& unit) { m_expectedUnit = unit; }
     /// The port whose rate follows the ECU's (set before the reader runs; none by default).
     void setPort(CommunicationBase* port) { m_port = PortHandle(port); }
@@ -131,6 +133,8 @@ private:
     /// unit is known, straight to the start otherwise.
     void restartThroughMenu(unsigned char* buffer, int& length);
     void waitSerial(unsigned char* data, int length);
+    /// The log went silent since the known ECU last told its serial: another may answer now.
+    bool unitInDoubt() const;
     /// Feeds a reply byte to the password prompt; true when it completed one (the state is then set).
     bool passwordPrompt(unsigned char byte);
     void examineLinkReply(unsigned char* data, int length);
@@ -167,4 +171,12 @@ private:
     wxString m_expectedUnit;
     RegExRecognizer m_serialRecognizer{"(\\w\\d\\.\\d_\\w\\d{6})"};
     unsigned m_serialIdleCount = 0;
+    /// A silence came since the ECU last told its serial (the recording starts on the ECU the link read).
+    bool m_silentSinceSerial = false;
+    /// The serial was read in the menu just now and was the expected one: the restart's stop and start go.
+    bool m_unitConfirmed = false;
+    /// The serial is read for a stop asked (else for a restart).
+    bool m_stopAfterSerial = false;
+    /// The serial number another ECU told (ANOTHER_ECU).
+    wxString m_otherUnit;
 };
