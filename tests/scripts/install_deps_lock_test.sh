@@ -11,7 +11,9 @@ if [ "$(id -u)" -ne 0 ] || ! command -v dpkg-deb >/dev/null; then
 fi
 work=$(mktemp -d)
 holder=""
-probe=quordesk-lock-probe
+# A name of this run's own: another run of this test on the machine (a second checkout's tests) installs and
+# removes its own package, never this one.
+probe=quordesk-lock-probe-$$
 cleanup() {
     [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
     dpkg -r "$probe" >/dev/null 2>&1 || true
