@@ -43,6 +43,13 @@ public:
         m_link.setController(controller);
     }
     void setEventHandler(wxEvtHandler* handler) override { m_eventHandler = handler; }
+    /// The ECU the card's next operations are given for (its serial number; empty when none is known): an
+    /// erase that has to be repeated after its wait repeats only on that ECU.
+    void setUnit(const wxString& unit)
+    {
+        std::lock_guard<std::mutex> guard(m_fileLock);
+        m_unit = unit;
+    }
 
     void search() override;
     void download(const MMCFilesDesc& file) override;
@@ -96,6 +103,7 @@ private:
     std::atomic<int> m_pending{OP_NONE};
     std::mutex m_fileLock;
     MMCFilesDesc m_file;
+    wxString m_unit;
     std::shared_ptr<SDCardLineLedger> m_ledger;
     /// The ledger's blocks as the running operation began.
     unsigned m_blocksAtBegin = 0;

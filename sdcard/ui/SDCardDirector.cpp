@@ -143,8 +143,12 @@ bool SDCardDirector::erase()
               "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
     m_pendingStart = 2;
+    // The ECU on the line as the erase is given: the menu's link, stopped for the card, knows none after.
+    const wxString unit = m_deviceController->unitGivenNow(EraseName).unit();
     if (!takeLink())
         return true;
+    if (auto* card = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
+        card->setUnit(unit);
     begin(EraseName);
     m_sdController->erase();
     return true;

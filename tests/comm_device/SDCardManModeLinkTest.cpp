@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -338,6 +339,89 @@ TEST(SDCardManClients, EraseChecksTheIndexSector)
         }
     }
     EXPECT_TRUE(link.card.logs().empty());
+}
+
+/// The cable goes over to another ECU, with a card of its own, as soon as the first one's card has taken an
+/// erase (while the erase waits on a silent line); without a serial text it never goes.
+class CableMovesAfterTheErase : public SimMenuCommands
+{
+public:
+    CableMovesAfterTheErase(SimK7Ecu& ecu, SimMenuCommands& first, SimMenuCommands& second,
+                            std::string serial)
+        : m_ecu(ecu), m_first(first), m_second(second), m_serial(std::move(serial))
+    {
+    }
+    // On the ECU's thread, under its lock: the serial text changes there.
+    bool command(const std::string& text, std::vector<uint8_t>& out) override
+    {
+        const bool complete = (m_moved ? m_second : m_first).command(text, out);
+        if (complete && text == "msc" && !m_moved && !m_serial.empty())
+        {
+            m_moved = true;
+            m_ecu.setSerialText(m_serial);
+        }
+        return complete;
+    }
+
+private:
+    SimK7Ecu& m_ecu;
+    SimMenuCommands& m_first;
+    SimMenuCommands& m_second;
+    std::string m_serial;
+    bool m_moved = false;
+};
+
+TEST(SDCardManClients, AnEraseRepeatedAfterItsWaitGoesOnlyToTheEcuItWasGivenFor)
+{
+    const struct
+    {
+        const char* what;
+        /// The serial text of the ECU the cable goes over to; empty: it stays.
+        const char* otherEcu;
+        /// The first card keeps its index sector through an erase.
+        bool firstKeeps;
+        unsigned last;
+        size_t firstErases;
+    } cases[] = {
+        {"the same ECU is erased again up to the limit", "", true, SDCardEvent::ERASE_FAILED, 5},
+        {"another ECU's card is never erased", "v1.1_u777001", false, SDCardEvent::COMM_FAILED, 1},
+    };
+    const unsigned waitBefore = SDCardK7Logger::defaultEraseWaitMs();
+    SDCardK7Logger::defaultEraseWaitMs() = 50;
+    for (const auto& c : cases)
+    {
+        SimSdCard otherCard;
+        otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+        SimSdCardMenu otherMenu{otherCard};
+        CardLink link;
+        CableMovesAfterTheErase cable(link.ecu, link.menu, otherMenu, c.otherEcu);
+        link.ecu.setSdCard(&cable);
+        // The ECU answers from its own card again before the cable goes, whatever ends the case.
+        const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+            &link.menu, [&link](SimSdCardMenu* menu) { link.ecu.setSdCard(menu); });
+        link.menu.keepSector0 = c.firstKeeps;
+        link.controller->setUnit(SimK7Ecu::SerialText);
+        link.controller->erase();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return link.sink.has(c.last) || link.sink.has(SDCardEvent::TIMEOUT) ||
+                       link.sink.has(SDCardEvent::ERASE_SUCCESS);
+            },
+            60000))
+            << c.what;
+        EXPECT_TRUE(link.sink.has(c.last)) << c.what;
+        EXPECT_FALSE(link.sink.has(SDCardEvent::ERASE_SUCCESS)) << c.what;
+        EXPECT_EQ(link.menu.count("msc"), c.firstErases) << c.what;
+        EXPECT_EQ(otherMenu.count("msc"), 0u) << c.what;
+        EXPECT_EQ(otherCard.logs().size(), 1u) << c.what;
+        if (c.last == SDCardEvent::COMM_FAILED)
+        {
+            const wxString why = link.sink.last(SDCardEvent::COMM_FAILED)->GetVariant().GetString();
+            EXPECT_NE(why.Find("v1.1_u777001"), wxNOT_FOUND) << why;
+            EXPECT_NE(why.Find(SimK7Ecu::SerialText), wxNOT_FOUND) << why;
+        }
+    }
+    SDCardK7Logger::defaultEraseWaitMs() = waitBefore;
 }
 
 TEST(SDCardManClients, FaultsEndEveryJobWithItsReport)

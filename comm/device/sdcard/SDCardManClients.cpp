@@ -1,7 +1,9 @@
 #include "comm/device/sdcard/SDCardManClients.h"
 
+#include "comm/device/OperationEnd.h"
 #include "common/DeviceEvents.h"
 #include "common/Logger.h"
+#include "firmware/id/FirmwareInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,9 @@ namespace {
 constexpr unsigned SectorBytes = SDCardFile::BlockSize;
 /// Sectors the card sends for one "msG" request.
 constexpr long SectorsPerBurst = 60;
+/// The menu's serial number request and the length of its answer.
+constexpr const char* SerialCommand = "mci";
+constexpr long SerialAnswerBytes = 12;
 } // namespace
 
 std::string SDCardManClient::sectorText(unsigned int sector, bool upper)
@@ -111,7 +116,12 @@ void SDCardManClient::postProgress(unsigned int type, double percent)
 
 void SDCardManClient::send(unsigned char* buffer, int& length, const std::string& text)
 {
-    m_ledger->asked(answerLength(text));
+    send(buffer, length, text, answerLength(text));
+}
+
+void SDCardManClient::send(unsigned char* buffer, int& length, const std::string& text, long answerBytes)
+{
+    m_ledger->asked(answerBytes);
     put(buffer, length, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
@@ -184,6 +194,12 @@ void SDCardK7Logger::write(unsigned char* buffer, int& length)
     case WAIT_AFTER_ERASE:
         waitAfterErase();
         break;
+    case SEND_SERIAL:
+        m_serialAnswer.clear();
+        send(buffer, length, SerialCommand, SerialAnswerBytes);
+        m_timer.start(1000);
+        m_state = CHECK_SERIAL;
+        break;
     case SEND_ERASE_STATUS:
         send(buffer, length, "mss");
         m_timer.start(1000);
@@ -249,6 +265,9 @@ void SDCardK7Logger::read(unsigned char* data, int length)
         break;
     case CHECK_FW_VERSION:
         checkFwVersion(data, length);
+        break;
+    case CHECK_SERIAL:
+        checkSerial(data, length);
         break;
     default:
         break;
@@ -371,7 +390,49 @@ void SDCardK7Logger::checkBlock0(unsigned char* data, int length)
         return;
     }
     post(SDCardEvent::ERASE_NOTEMPTY, static_cast<int>(m_eraseRetries * 100 / (EraseRetryLimit + 1)));
-    m_state = SEND_ERASE;
+    m_state = m_unit.empty() ? SEND_ERASE : SEND_SERIAL;
+}
+
+void SDCardK7Logger::checkSerial(unsigned char* data, int length)
+{
+    if (length == 0)
+    {
+        if (m_timer.isExpired())
+        {
+            Logger::log(LOG_ERROR, "SD card erase: the ECU did not tell its serial number after the wait");
+            post(SDCardEvent::TIMEOUT);
+            m_state = FAILED;
+        }
+        return;
+    }
+    for (int i = 0; i < length && m_serialAnswer.size() < static_cast<size_t>(SerialAnswerBytes); ++i)
+    {
+        // The record never starts with a line end (a late one of an answer before it).
+        if (m_serialAnswer.empty() && (data[i] == '\r' || data[i] == '\n'))
+            continue;
+        m_serialAnswer.push_back(static_cast<char>(data[i]));
+    }
+    if (m_serialAnswer.size() < static_cast<size_t>(SerialAnswerBytes))
+        return;
+    FirmwareInfo told;
+    told.setSerialNumber(wxString::FromAscii(m_serialAnswer.c_str()));
+    const wxString answers = told.getSerialNumber();
+    if (answers == m_unit)
+    {
+        m_state = SEND_ERASE;
+        return;
+    }
+    // Another ECU's card is never erased for this one: the erase ends, and the link finds that ECU anew.
+    Logger::log(LOG_ERROR, "SD card erase: another ECU answers (serial number " + answers + ", where " +
+                               m_unit + " was given): its card is not erased");
+    if (getHandler())
+    {
+        SDCardEvent event(0);
+        event.SetType(SDCardEvent::COMM_FAILED);
+        event.SetVariant(OperationEnd::anotherEcuAnswers(answers, m_unit));
+        deliver(event);
+    }
+    m_state = FAILED;
 }
 
 void SDCardK7Logger::checkFwVersion(unsigned char* data, int length)

@@ -89,6 +89,8 @@ protected:
     void deliver(const SDCardEvent& event);
     /// Sends `text` and counts its answer as owed on the line.
     void send(unsigned char* buffer, int& length, const std::string& text);
+    /// The same for a command of the menu outside the card's, whose answer is `answerBytes` long.
+    void send(unsigned char* buffer, int& length, const std::string& text, long answerBytes);
     /// A whole sector of an answer came (counted on the line's ledger).
     void blockAnswered() { m_ledger->blockAnswered(); }
     void logBlocksKept(unsigned blocks) { m_ledger->logBlocksKept(blocks); }
@@ -128,7 +130,9 @@ public:
         SEND_FW_VERSION,
         CHECK_FW_VERSION,
         DONE,
-        FAILED
+        FAILED,
+        SEND_SERIAL,
+        CHECK_SERIAL
     };
     static constexpr unsigned StartBusyLimit = 250;
     static constexpr unsigned EraseBusyLimit = 10;
@@ -144,6 +148,10 @@ public:
 
     SDLogCommand getCommand() const { return m_command; }
     int getState() const { return m_state; }
+    /// `unit` is the serial number of the ECU the erase was given for. The card is erased again only once
+    /// the ECU that answers after the wait has told that number: the line is silent for the whole wait, and
+    /// the cable may have gone over to another ECU meanwhile. Empty (none known): erased again unasked.
+    void eraseOnlyOn(const wxString& unit) { m_unit = unit; }
 
     /// How long the card needs after "msc" before its status is asked (10 s; tests shorten it).
     static unsigned& defaultEraseWaitMs();
@@ -157,6 +165,8 @@ private:
     void checkEraseStatus(unsigned char* data, int length);
     void checkBlock0(unsigned char* data, int length);
     void checkFwVersion(unsigned char* data, int length);
+    /// Collects the serial number the ECU tells before the card is erased again.
+    void checkSerial(unsigned char* data, int length);
     /// Collects a sector answer; true when all of it came. Silence past the timer repeats the request
     /// from `repeatState`, up to the retry limit.
     bool blockArrived(unsigned char* data, int length, int repeatState);
@@ -168,6 +178,8 @@ private:
     unsigned m_clockRetries = 0;
     unsigned m_busy = 0;
     unsigned m_eraseRetries = 0;
+    wxString m_unit;
+    std::string m_serialAnswer;
     CommunicationTimer m_eraseWatch;
     CommunicationTimer m_startSilence;
 };
