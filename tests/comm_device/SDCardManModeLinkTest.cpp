@@ -341,24 +341,28 @@ TEST(SDCardManClients, EraseChecksTheIndexSector)
     EXPECT_TRUE(link.card.logs().empty());
 }
 
-/// The cable goes over to another ECU, with a card of its own, as soon as the first one's card has taken an
-/// erase (while the erase waits on a silent line); without a serial text it never goes.
-class CableMovesAfterTheErase : public SimMenuCommands
+/// The cable goes over to another ECU, with a card of its own, at the first command that begins with `at`:
+/// after the first card's answer (`answered`), or with it lost. Without a serial text it never goes.
+class CableMovesAtACommand : public SimMenuCommands
 {
 public:
-    CableMovesAfterTheErase(SimK7Ecu& ecu, SimMenuCommands& first, SimMenuCommands& second,
-                            std::string serial)
-        : m_ecu(ecu), m_first(first), m_second(second), m_serial(std::move(serial))
+    CableMovesAtACommand(SimK7Ecu& ecu, SimMenuCommands& first, SimMenuCommands& second, std::string serial,
+                         std::string at, bool answered)
+        : m_ecu(ecu), m_first(first), m_second(second), m_serial(std::move(serial)), m_at(std::move(at)),
+          m_answered(answered)
     {
     }
     // On the ECU's thread, under its lock: the serial text changes there.
     bool command(const std::string& text, std::vector<uint8_t>& out) override
     {
+        const size_t before = out.size();
         const bool complete = (m_moved ? m_second : m_first).command(text, out);
-        if (complete && text == "msc" && !m_moved && !m_serial.empty())
+        if (complete && !m_moved && !m_serial.empty() && text.compare(0, m_at.size(), m_at) == 0)
         {
             m_moved = true;
             m_ecu.setSerialText(m_serial);
+            if (!m_answered)
+                out.resize(before);
         }
         return complete;
     }
@@ -368,8 +372,13 @@ private:
     SimMenuCommands& m_first;
     SimMenuCommands& m_second;
     std::string m_serial;
+    std::string m_at;
+    bool m_answered;
     bool m_moved = false;
 };
+
+/// The other ECU the cable goes over to, and its card with a log of its own.
+constexpr const char* OtherEcu = "v1.1_u777001";
 
 TEST(SDCardManClients, AnEraseRepeatedAfterItsWaitGoesOnlyToTheEcuItWasGivenFor)
 {
@@ -384,7 +393,7 @@ TEST(SDCardManClients, AnEraseRepeatedAfterItsWaitGoesOnlyToTheEcuItWasGivenFor)
         size_t firstErases;
     } cases[] = {
         {"the same ECU is erased again up to the limit", "", true, SDCardEvent::ERASE_FAILED, 5},
-        {"another ECU's card is never erased", "v1.1_u777001", false, SDCardEvent::COMM_FAILED, 1},
+        {"another ECU's card is never erased", OtherEcu, false, SDCardEvent::COMM_FAILED, 1},
     };
     const unsigned waitBefore = SDCardK7Logger::defaultEraseWaitMs();
     SDCardK7Logger::defaultEraseWaitMs() = 50;
@@ -394,7 +403,7 @@ TEST(SDCardManClients, AnEraseRepeatedAfterItsWaitGoesOnlyToTheEcuItWasGivenFor)
         otherCard.addBlockLog(12, 69, 0, 1248, 777001);
         SimSdCardMenu otherMenu{otherCard};
         CardLink link;
-        CableMovesAfterTheErase cable(link.ecu, link.menu, otherMenu, c.otherEcu);
+        CableMovesAtACommand cable(link.ecu, link.menu, otherMenu, c.otherEcu, "msc", true);
         link.ecu.setSdCard(&cable);
         // The ECU answers from its own card again before the cable goes, whatever ends the case.
         const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
@@ -417,11 +426,42 @@ TEST(SDCardManClients, AnEraseRepeatedAfterItsWaitGoesOnlyToTheEcuItWasGivenFor)
         if (c.last == SDCardEvent::COMM_FAILED)
         {
             const wxString why = link.sink.last(SDCardEvent::COMM_FAILED)->GetVariant().GetString();
-            EXPECT_NE(why.Find("v1.1_u777001"), wxNOT_FOUND) << why;
+            EXPECT_NE(why.Find(OtherEcu), wxNOT_FOUND) << why;
             EXPECT_NE(why.Find(SimK7Ecu::SerialText), wxNOT_FOUND) << why;
         }
     }
     SDCardK7Logger::defaultEraseWaitMs() = waitBefore;
+}
+
+TEST(SDCardManClients, ADownloadAskedAgainAfterASilenceGoesOnlyToTheEcuItWasGivenFor)
+{
+    // The cable goes over as the first sector request leaves: its answer is lost, and the request is asked
+    // again after the card's status, whose "msd" stops the logging of whichever card answers.
+    SimSdCard otherCard;
+    otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+    SimSdCardMenu otherMenu{otherCard};
+    otherMenu.logging = true;
+    CardLink link;
+    link.controller->setUnit(SimK7Ecu::SerialText);
+    const MMCFilesDescA files = link.search();
+    ASSERT_FALSE(files.empty());
+    CableMovesAtACommand cable(link.ecu, link.menu, otherMenu, OtherEcu, "msG", false);
+    link.ecu.setSdCard(&cable);
+    const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+        &link.menu, [&link](SimSdCardMenu* menu) { link.ecu.setSdCard(menu); });
+    link.sink.types.clear();
+    link.sink.events.clear();
+    link.controller->download(files[0]);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            return link.sink.has(SDCardEvent::COMM_FAILED) || link.sink.has(SDCardEvent::TIMEOUT) ||
+                   link.sink.has(SDCardEvent::DOWNLOADING_FINISHED);
+        },
+        60000));
+    EXPECT_TRUE(link.sink.has(SDCardEvent::COMM_FAILED));
+    EXPECT_FALSE(link.sink.has(SDCardEvent::DOWNLOADING_FINISHED));
+    EXPECT_EQ(otherMenu.count("ms"), 0u);
+    EXPECT_TRUE(otherMenu.logging);
 }
 
 TEST(SDCardManClients, FaultsEndEveryJobWithItsReport)

@@ -65,6 +65,10 @@ public:
     const SDCardLineLedger& ledger() const { return *m_ledger; }
     /// The line's ledger, shared or the client's own.
     std::shared_ptr<SDCardLineLedger> sharedLedger() const { return m_ledger; }
+    /// `unit` is the serial number of the ECU the client's operation was given for (empty: none known). A
+    /// command that changes the card is sent again after a silence only once the ECU that answers has told
+    /// that number: the cable may have gone over to another ECU while the line was silent.
+    void givenFor(const wxString& unit) { m_unit = unit; }
 
 protected:
     /// Silence after which the line counts as quiet; serial adapters deliver in bursts some
@@ -95,9 +99,27 @@ protected:
     void blockAnswered() { m_ledger->blockAnswered(); }
     void logBlocksKept(unsigned blocks) { m_ledger->logBlocksKept(blocks); }
 
+    /// What the ECU told when asked who it is before a command is sent again.
+    enum class Identity
+    {
+        PENDING, ///< not all of the answer is in yet
+        SAME,    ///< the ECU the client was given for
+        ANOTHER, ///< another ECU: the handler was told (COMM_FAILED with the reason), nothing more may go
+        NONE     ///< no answer
+    };
+    /// Whether the client knows the ECU it was given for, so that it asks who answers before a repeat.
+    bool knowsItsEcu() const { return !m_unit.empty(); }
+    /// Asks the ECU's serial number.
+    void askIdentity(unsigned char* buffer, int& length);
+    /// Reads the answer to askIdentity.
+    Identity identityAnswered(const unsigned char* data, int length);
+
 private:
     wxEvtHandler* m_handler;
     std::shared_ptr<SDCardLineLedger> m_ledger;
+    wxString m_unit;
+    std::string m_identityAnswer;
+    CommunicationTimer m_identityWatch;
     bool m_quiet = false;
     CommunicationTimer m_silence;
 };
@@ -148,10 +170,6 @@ public:
 
     SDLogCommand getCommand() const { return m_command; }
     int getState() const { return m_state; }
-    /// `unit` is the serial number of the ECU the erase was given for. The card is erased again only once
-    /// the ECU that answers after the wait has told that number: the line is silent for the whole wait, and
-    /// the cable may have gone over to another ECU meanwhile. Empty (none known): erased again unasked.
-    void eraseOnlyOn(const wxString& unit) { m_unit = unit; }
 
     /// How long the card needs after "msc" before its status is asked (10 s; tests shorten it).
     static unsigned& defaultEraseWaitMs();
@@ -165,7 +183,7 @@ private:
     void checkEraseStatus(unsigned char* data, int length);
     void checkBlock0(unsigned char* data, int length);
     void checkFwVersion(unsigned char* data, int length);
-    /// Collects the serial number the ECU tells before the card is erased again.
+    /// The ECU told who it is before the card is erased again (the line is silent for the whole wait).
     void checkSerial(unsigned char* data, int length);
     /// Collects a sector answer; true when all of it came. Silence past the timer repeats the request
     /// from `repeatState`, up to the retry limit.
@@ -178,8 +196,6 @@ private:
     unsigned m_clockRetries = 0;
     unsigned m_busy = 0;
     unsigned m_eraseRetries = 0;
-    wxString m_unit;
-    std::string m_serialAnswer;
     CommunicationTimer m_eraseWatch;
     CommunicationTimer m_startSilence;
 };
@@ -205,9 +221,13 @@ public:
         FINISH_INODE,
         SEARCH_END,
         DONE,
-        FAILED
+        FAILED,
+        ASK_IDENTITY,
+        CHECK_IDENTITY
     };
     static constexpr int AnswerReads = 800;
+    /// The result of a search that found another ECU than the one it was given for (already told).
+    static constexpr int AnotherEcuResult = -43;
     static constexpr unsigned RequestRetryLimit = 9;
     static constexpr unsigned BusyLimit = 20;
 
@@ -264,7 +284,10 @@ public:
         READ_SECTORS,
         TIMED_OUT,
         DONE,
-        ABORTED
+        ABORTED,
+        ASK_IDENTITY,
+        CHECK_IDENTITY,
+        ANOTHER_ECU
     };
     static constexpr int AnswerReads = 150;
     static constexpr unsigned RetryLimit = 9;
@@ -276,7 +299,10 @@ public:
     void write(unsigned char* buffer, int& length) override;
     void read(unsigned char* data, int length) override;
     /// An abort wins over whatever state the worker moves to.
-    bool isFinished() override { return m_aborted || m_state == TIMED_OUT || m_state == DONE; }
+    bool isFinished() override
+    {
+        return m_aborted || m_state == TIMED_OUT || m_state == DONE || m_state == ANOTHER_ECU;
+    }
     void finish() override;
     void Abort() override { m_aborted = true; }
 
@@ -284,6 +310,8 @@ public:
     unsigned getSectorsPerRequest() const { return m_sectorsPerRequest; }
 
 private:
+    /// The status is asked again (its "msd" stops the card's logging) after a silence: who answers first.
+    void askAgain();
     void checkStatus(unsigned char* data, int length);
     void readSectors(unsigned char* data, int length);
     double progressSpan() const;
