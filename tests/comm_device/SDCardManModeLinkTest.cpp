@@ -433,35 +433,54 @@ TEST(SDCardManClients, AnEraseRepeatedAfterItsWaitGoesOnlyToTheEcuItWasGivenFor)
     SDCardK7Logger::defaultEraseWaitMs() = waitBefore;
 }
 
-TEST(SDCardManClients, ADownloadAskedAgainAfterASilenceGoesOnlyToTheEcuItWasGivenFor)
+TEST(SDCardManClients, ASectorAskedAgainAfterASilenceGoesOnlyToTheEcuItWasGivenFor)
 {
     // The cable goes over as the first sector request leaves: its answer is lost, and the request is asked
     // again after the card's status, whose "msd" stops the logging of whichever card answers.
-    SimSdCard otherCard;
-    otherCard.addBlockLog(12, 69, 0, 1248, 777001);
-    SimSdCardMenu otherMenu{otherCard};
-    otherMenu.logging = true;
-    CardLink link;
-    link.controller->setUnit(SimK7Ecu::SerialText);
-    const MMCFilesDescA files = link.search();
-    ASSERT_FALSE(files.empty());
-    CableMovesAtACommand cable(link.ecu, link.menu, otherMenu, OtherEcu, "msG", false);
-    link.ecu.setSdCard(&cable);
-    const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
-        &link.menu, [&link](SimSdCardMenu* menu) { link.ecu.setSdCard(menu); });
-    link.sink.types.clear();
-    link.sink.events.clear();
-    link.controller->download(files[0]);
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            return link.sink.has(SDCardEvent::COMM_FAILED) || link.sink.has(SDCardEvent::TIMEOUT) ||
-                   link.sink.has(SDCardEvent::DOWNLOADING_FINISHED);
-        },
-        60000));
-    EXPECT_TRUE(link.sink.has(SDCardEvent::COMM_FAILED));
-    EXPECT_FALSE(link.sink.has(SDCardEvent::DOWNLOADING_FINISHED));
-    EXPECT_EQ(otherMenu.count("ms"), 0u);
-    EXPECT_TRUE(otherMenu.logging);
+    const struct
+    {
+        const char* what;
+        const char* at;
+        bool download;
+    } cases[] = {
+        {"the download (Download)", "msG", true},
+        {"the search (Rescan)", "msg", false},
+    };
+    for (const auto& c : cases)
+    {
+        SimSdCard otherCard;
+        otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+        SimSdCardMenu otherMenu{otherCard};
+        otherMenu.logging = true;
+        CardLink link;
+        link.controller->setUnit(SimK7Ecu::SerialText);
+        const MMCFilesDescA files = c.download ? link.search() : MMCFilesDescA();
+        ASSERT_TRUE(!c.download || !files.empty()) << c.what;
+        CableMovesAtACommand cable(link.ecu, link.menu, otherMenu, OtherEcu, c.at, false);
+        link.ecu.setSdCard(&cable);
+        const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+            &link.menu, [&link](SimSdCardMenu* menu) { link.ecu.setSdCard(menu); });
+        link.sink.types.clear();
+        link.sink.events.clear();
+        SDStaticInfo::setDirty(true);
+        if (c.download)
+            link.controller->download(files[0]);
+        else
+            link.controller->search();
+        const unsigned finished =
+            c.download ? SDCardEvent::DOWNLOADING_FINISHED : SDCardEvent::SEARCHING_FINISHED;
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return link.sink.has(SDCardEvent::COMM_FAILED) || link.sink.has(SDCardEvent::TIMEOUT) ||
+                       link.sink.has(finished);
+            },
+            60000))
+            << c.what;
+        EXPECT_TRUE(link.sink.has(SDCardEvent::COMM_FAILED)) << c.what;
+        EXPECT_FALSE(link.sink.has(finished)) << c.what;
+        EXPECT_EQ(otherMenu.count("ms"), 0u) << c.what;
+        EXPECT_TRUE(otherMenu.logging) << c.what;
+    }
 }
 
 TEST(SDCardManClients, FaultsEndEveryJobWithItsReport)
