@@ -104,6 +104,13 @@ bool SDCardDirector::prepareTriggerFrame()
     return true;
 }
 
+void SDCardDirector::givenFor(const char* command)
+{
+    // The ECU on the line as the command is given: the menu's link, stopped for the card, knows none after.
+    if (auto* card = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
+        card->setUnit(m_deviceController->unitGivenNow(command).unit());
+}
+
 bool SDCardDirector::takeLink()
 {
     if (m_triggerFrameMode)
@@ -116,6 +123,7 @@ void SDCardDirector::startLog()
 {
     if (!m_ready)
         return;
+    givenFor(StartName);
     if (!takeLink())
         return;
     m_pendingStart = 0;
@@ -128,6 +136,7 @@ void SDCardDirector::stopLog()
     if (!m_ready)
         return;
     m_pendingStart = 2;
+    givenFor(StopName);
     if (!takeLink())
         return;
     begin(StopName);
@@ -143,12 +152,9 @@ bool SDCardDirector::erase()
               "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
     m_pendingStart = 2;
-    // The ECU on the line as the erase is given: the menu's link, stopped for the card, knows none after.
-    const wxString unit = m_deviceController->unitGivenNow(EraseName).unit();
+    givenFor(EraseName);
     if (!takeLink())
         return true;
-    if (auto* card = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
-        card->setUnit(unit);
     begin(EraseName);
     m_sdController->erase();
     return true;

@@ -436,15 +436,24 @@ TEST(SDCardManClients, AnEraseRepeatedAfterItsWaitGoesOnlyToTheEcuItWasGivenFor)
 TEST(SDCardManClients, ASectorAskedAgainAfterASilenceGoesOnlyToTheEcuItWasGivenFor)
 {
     // The cable goes over as the first sector request leaves: its answer is lost, and the request is asked
-    // again after the card's status, whose "msd" stops the logging of whichever card answers.
+    // again with (or after) the "msd" that stops the logging of whichever card answers.
+    enum class Road
+    {
+        Download,
+        Search,
+        FirmwareVersion
+    };
     const struct
     {
         const char* what;
         const char* at;
-        bool download;
+        Road road;
+        unsigned finished;
     } cases[] = {
-        {"the download (Download)", "msG", true},
-        {"the search (Rescan)", "msg", false},
+        {"the download (Download)", "msG", Road::Download, SDCardEvent::DOWNLOADING_FINISHED},
+        {"the search (Rescan)", "msg", Road::Search, SDCardEvent::SEARCHING_FINISHED},
+        {"the card's firmware version before a start", "msg", Road::FirmwareVersion,
+         SDCardEvent::FIRMWARE_VERSION},
     };
     for (const auto& c : cases)
     {
@@ -454,8 +463,8 @@ TEST(SDCardManClients, ASectorAskedAgainAfterASilenceGoesOnlyToTheEcuItWasGivenF
         otherMenu.logging = true;
         CardLink link;
         link.controller->setUnit(SimK7Ecu::SerialText);
-        const MMCFilesDescA files = c.download ? link.search() : MMCFilesDescA();
-        ASSERT_TRUE(!c.download || !files.empty()) << c.what;
+        const MMCFilesDescA files = c.road == Road::Download ? link.search() : MMCFilesDescA();
+        ASSERT_TRUE(c.road != Road::Download || !files.empty()) << c.what;
         CableMovesAtACommand cable(link.ecu, link.menu, otherMenu, OtherEcu, c.at, false);
         link.ecu.setSdCard(&cable);
         const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
@@ -463,21 +472,21 @@ TEST(SDCardManClients, ASectorAskedAgainAfterASilenceGoesOnlyToTheEcuItWasGivenF
         link.sink.types.clear();
         link.sink.events.clear();
         SDStaticInfo::setDirty(true);
-        if (c.download)
+        if (c.road == Road::Download)
             link.controller->download(files[0]);
-        else
+        else if (c.road == Road::Search)
             link.controller->search();
-        const unsigned finished =
-            c.download ? SDCardEvent::DOWNLOADING_FINISHED : SDCardEvent::SEARCHING_FINISHED;
+        else
+            link.controller->getFwVersion();
         ASSERT_TRUE(runEventLoopUntil(
             [&] {
                 return link.sink.has(SDCardEvent::COMM_FAILED) || link.sink.has(SDCardEvent::TIMEOUT) ||
-                       link.sink.has(finished);
+                       link.sink.has(c.finished);
             },
             60000))
             << c.what;
         EXPECT_TRUE(link.sink.has(SDCardEvent::COMM_FAILED)) << c.what;
-        EXPECT_FALSE(link.sink.has(finished)) << c.what;
+        EXPECT_FALSE(link.sink.has(c.finished)) << c.what;
         EXPECT_EQ(otherMenu.count("ms"), 0u) << c.what;
         EXPECT_TRUE(otherMenu.logging) << c.what;
     }

@@ -404,7 +404,7 @@ bool SDCardK7Logger::blockArrived(unsigned char* data, int length, int repeatSta
         }
         else
         {
-            m_state = repeatState;
+            repeatOnItsEcu(repeatState);
         }
         return false;
     }
@@ -431,7 +431,13 @@ void SDCardK7Logger::checkBlock0(unsigned char* data, int length)
         return;
     }
     post(SDCardEvent::ERASE_NOTEMPTY, static_cast<int>(m_eraseRetries * 100 / (EraseRetryLimit + 1)));
-    m_state = knowsItsEcu() ? SEND_SERIAL : SEND_ERASE;
+    repeatOnItsEcu(SEND_ERASE);
+}
+
+void SDCardK7Logger::repeatOnItsEcu(int sendState)
+{
+    m_afterIdentity = sendState;
+    m_state = knowsItsEcu() ? SEND_SERIAL : sendState;
 }
 
 void SDCardK7Logger::checkSerial(unsigned char* data, int length)
@@ -441,10 +447,10 @@ void SDCardK7Logger::checkSerial(unsigned char* data, int length)
     case Identity::PENDING:
         break;
     case Identity::SAME:
-        m_state = SEND_ERASE;
+        m_state = m_afterIdentity;
         break;
     case Identity::ANOTHER:
-        // Another ECU's card is never erased for this one.
+        // Another ECU's card is never erased (nor its logging stopped) for this one.
         m_state = FAILED;
         break;
     case Identity::NONE:

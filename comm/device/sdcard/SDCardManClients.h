@@ -183,7 +183,10 @@ private:
     void checkEraseStatus(unsigned char* data, int length);
     void checkBlock0(unsigned char* data, int length);
     void checkFwVersion(unsigned char* data, int length);
-    /// The ECU told who it is before the card is erased again (the line is silent for the whole wait).
+    /// Sends from `sendState` again after a silence (the erase's wait is one): on the ECU the client was
+    /// given for only, which tells who it is first when it is known.
+    void repeatOnItsEcu(int sendState);
+    /// The ECU told who it is before a command is sent again.
     void checkSerial(unsigned char* data, int length);
     /// Collects a sector answer; true when all of it came. Silence past the timer repeats the request
     /// from `repeatState`, up to the retry limit.
@@ -196,6 +199,7 @@ private:
     unsigned m_clockRetries = 0;
     unsigned m_busy = 0;
     unsigned m_eraseRetries = 0;
+    int m_afterIdentity = SEND_ERASE;
     CommunicationTimer m_eraseWatch;
     CommunicationTimer m_startSilence;
 };
