@@ -104,13 +104,6 @@ bool SDCardDirector::prepareTriggerFrame()
     return true;
 }
 
-void SDCardDirector::givenFor(const char* command)
-{
-    // The ECU on the line as the command is given: the menu's link, stopped for the card, knows none after.
-    if (auto* card = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
-        card->setUnit(m_deviceController->unitGivenNow(command).unit());
-}
-
 bool SDCardDirector::takeLink()
 {
     if (m_triggerFrameMode)
@@ -123,7 +116,6 @@ void SDCardDirector::startLog()
 {
     if (!m_ready)
         return;
-    givenFor(StartName);
     if (!takeLink())
         return;
     m_pendingStart = 0;
@@ -136,7 +128,6 @@ void SDCardDirector::stopLog()
     if (!m_ready)
         return;
     m_pendingStart = 2;
-    givenFor(StopName);
     if (!takeLink())
         return;
     begin(StopName);
@@ -152,7 +143,6 @@ bool SDCardDirector::erase()
               "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
     m_pendingStart = 2;
-    givenFor(EraseName);
     if (!takeLink())
         return true;
     begin(EraseName);

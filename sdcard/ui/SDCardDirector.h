@@ -58,8 +58,6 @@ private:
     /// Before a command in trigger-frame mode: the controller takes its events again, and one made
     /// for a link that has since gone is let go.
     bool prepareTriggerFrame();
-    /// Gives the card's menu-mode operations the ECU `command` is given for.
-    void givenFor(const char* command);
     /// The link for a command: stopped quietly in Man mode, left up in trigger-frame mode; false when
     /// the command cannot run.
     bool takeLink();
