@@ -60,6 +60,8 @@ void SDCardControllerManMode::changeBaudRate()
 CommunicationControllerClient* SDCardControllerManMode::onLine(SDCardManClient* client)
 {
     client->shareLedger(m_ledger);
+    std::lock_guard<std::mutex> guard(m_unitLock);
+    client->givenFor(m_unit);
     return client;
 }
 

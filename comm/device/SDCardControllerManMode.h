@@ -43,6 +43,13 @@ public:
         m_link.setController(controller);
     }
     void setEventHandler(wxEvtHandler* handler) override { m_eventHandler = handler; }
+    /// The ECU the card's next operations are given for (its serial number; empty when none is known): what
+    /// a client sends again after a silence that changes the card goes only to that ECU.
+    void setUnit(const wxString& unit)
+    {
+        std::lock_guard<std::mutex> guard(m_unitLock);
+        m_unit = unit;
+    }
 
     void search() override;
     void download(const MMCFilesDesc& file) override;
@@ -96,6 +103,8 @@ private:
     std::atomic<int> m_pending{OP_NONE};
     std::mutex m_fileLock;
     MMCFilesDesc m_file;
+    std::mutex m_unitLock;
+    wxString m_unit;
     std::shared_ptr<SDCardLineLedger> m_ledger;
     /// The ledger's blocks as the running operation began.
     unsigned m_blocksAtBegin = 0;

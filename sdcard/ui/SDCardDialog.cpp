@@ -151,6 +151,8 @@ void SDCardDialog::beginOperation(const char* command)
     m_unit = m_deviceController->unitGivenNow(command);
     if (auto* card = dynamic_cast<SDCardControllerTF*>(m_sdController.get()))
         card->setUnit(m_unit);
+    else if (auto* menuCard = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
+        menuCard->setUnit(m_unit.unit());
     m_linkWatch.Start(LinkWatchMs);
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -338,6 +339,157 @@ TEST(SDCardManClients, EraseChecksTheIndexSector)
         }
     }
     EXPECT_TRUE(link.card.logs().empty());
+}
+
+/// The cable goes over to another ECU, with a card of its own, at the first command that begins with `at`:
+/// after the first card's answer (`answered`), or with it lost. Without a serial text it never goes.
+class CableMovesAtACommand : public SimMenuCommands
+{
+public:
+    CableMovesAtACommand(SimK7Ecu& ecu, SimMenuCommands& first, SimMenuCommands& second, std::string serial,
+                         std::string at, bool answered)
+        : m_ecu(ecu), m_first(first), m_second(second), m_serial(std::move(serial)), m_at(std::move(at)),
+          m_answered(answered)
+    {
+    }
+    // On the ECU's thread, under its lock: the serial text changes there.
+    bool command(const std::string& text, std::vector<uint8_t>& out) override
+    {
+        const size_t before = out.size();
+        const bool complete = (m_moved ? m_second : m_first).command(text, out);
+        if (complete && !m_moved && !m_serial.empty() && text.compare(0, m_at.size(), m_at) == 0)
+        {
+            m_moved = true;
+            m_ecu.setSerialText(m_serial);
+            if (!m_answered)
+                out.resize(before);
+        }
+        return complete;
+    }
+
+private:
+    SimK7Ecu& m_ecu;
+    SimMenuCommands& m_first;
+    SimMenuCommands& m_second;
+    std::string m_serial;
+    std::string m_at;
+    bool m_answered;
+    bool m_moved = false;
+};
+
+/// The other ECU the cable goes over to, and its card with a log of its own.
+constexpr const char* OtherEcu = "v1.1_u777001";
+
+TEST(SDCardManClients, AnEraseRepeatedAfterItsWaitGoesOnlyToTheEcuItWasGivenFor)
+{
+    const struct
+    {
+        const char* what;
+        /// The serial text of the ECU the cable goes over to; empty: it stays.
+        const char* otherEcu;
+        /// The first card keeps its index sector through an erase.
+        bool firstKeeps;
+        unsigned last;
+        size_t firstErases;
+    } cases[] = {
+        {"the same ECU is erased again up to the limit", "", true, SDCardEvent::ERASE_FAILED, 5},
+        {"another ECU's card is never erased", OtherEcu, false, SDCardEvent::COMM_FAILED, 1},
+    };
+    const unsigned waitBefore = SDCardK7Logger::defaultEraseWaitMs();
+    SDCardK7Logger::defaultEraseWaitMs() = 50;
+    for (const auto& c : cases)
+    {
+        SimSdCard otherCard;
+        otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+        SimSdCardMenu otherMenu{otherCard};
+        CardLink link;
+        CableMovesAtACommand cable(link.ecu, link.menu, otherMenu, c.otherEcu, "msc", true);
+        link.ecu.setSdCard(&cable);
+        // The ECU answers from its own card again before the cable goes, whatever ends the case.
+        const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+            &link.menu, [&link](SimSdCardMenu* menu) { link.ecu.setSdCard(menu); });
+        link.menu.keepSector0 = c.firstKeeps;
+        link.controller->setUnit(SimK7Ecu::SerialText);
+        link.controller->erase();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return link.sink.has(c.last) || link.sink.has(SDCardEvent::TIMEOUT) ||
+                       link.sink.has(SDCardEvent::ERASE_SUCCESS);
+            },
+            60000))
+            << c.what;
+        EXPECT_TRUE(link.sink.has(c.last)) << c.what;
+        EXPECT_FALSE(link.sink.has(SDCardEvent::ERASE_SUCCESS)) << c.what;
+        EXPECT_EQ(link.menu.count("msc"), c.firstErases) << c.what;
+        EXPECT_EQ(otherMenu.count("msc"), 0u) << c.what;
+        EXPECT_EQ(otherCard.logs().size(), 1u) << c.what;
+        if (c.last == SDCardEvent::COMM_FAILED)
+        {
+            const wxString why = link.sink.last(SDCardEvent::COMM_FAILED)->GetVariant().GetString();
+            EXPECT_NE(why.Find(OtherEcu), wxNOT_FOUND) << why;
+            EXPECT_NE(why.Find(SimK7Ecu::SerialText), wxNOT_FOUND) << why;
+        }
+    }
+    SDCardK7Logger::defaultEraseWaitMs() = waitBefore;
+}
+
+TEST(SDCardManClients, ASectorAskedAgainAfterASilenceGoesOnlyToTheEcuItWasGivenFor)
+{
+    // The cable goes over as the first sector request leaves: its answer is lost, and the request is asked
+    // again with (or after) the "msd" that stops the logging of whichever card answers.
+    enum class Road
+    {
+        Download,
+        Search,
+        FirmwareVersion
+    };
+    const struct
+    {
+        const char* what;
+        const char* at;
+        Road road;
+        unsigned finished;
+    } cases[] = {
+        {"the download (Download)", "msG", Road::Download, SDCardEvent::DOWNLOADING_FINISHED},
+        {"the search (Rescan)", "msg", Road::Search, SDCardEvent::SEARCHING_FINISHED},
+        {"the card's firmware version before a start", "msg", Road::FirmwareVersion,
+         SDCardEvent::FIRMWARE_VERSION},
+    };
+    for (const auto& c : cases)
+    {
+        SimSdCard otherCard;
+        otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+        SimSdCardMenu otherMenu{otherCard};
+        otherMenu.logging = true;
+        CardLink link;
+        link.controller->setUnit(SimK7Ecu::SerialText);
+        const MMCFilesDescA files = c.road == Road::Download ? link.search() : MMCFilesDescA();
+        ASSERT_TRUE(c.road != Road::Download || !files.empty()) << c.what;
+        CableMovesAtACommand cable(link.ecu, link.menu, otherMenu, OtherEcu, c.at, false);
+        link.ecu.setSdCard(&cable);
+        const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+            &link.menu, [&link](SimSdCardMenu* menu) { link.ecu.setSdCard(menu); });
+        link.sink.types.clear();
+        link.sink.events.clear();
+        SDStaticInfo::setDirty(true);
+        if (c.road == Road::Download)
+            link.controller->download(files[0]);
+        else if (c.road == Road::Search)
+            link.controller->search();
+        else
+            link.controller->getFwVersion();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return link.sink.has(SDCardEvent::COMM_FAILED) || link.sink.has(SDCardEvent::TIMEOUT) ||
+                       link.sink.has(c.finished);
+            },
+            60000))
+            << c.what;
+        EXPECT_TRUE(link.sink.has(SDCardEvent::COMM_FAILED)) << c.what;
+        EXPECT_FALSE(link.sink.has(c.finished)) << c.what;
+        EXPECT_EQ(otherMenu.count("ms"), 0u) << c.what;
+        EXPECT_TRUE(otherMenu.logging) << c.what;
+    }
 }
 
 TEST(SDCardManClients, FaultsEndEveryJobWithItsReport)

@@ -65,6 +65,10 @@ public:
     const SDCardLineLedger& ledger() const { return *m_ledger; }
     /// The line's ledger, shared or the client's own.
     std::shared_ptr<SDCardLineLedger> sharedLedger() const { return m_ledger; }
+    /// `unit` is the serial number of the ECU the client's operation was given for (empty: none known). A
+    /// command that changes the card is sent again after a silence only once the ECU that answers has told
+    /// that number: the cable may have gone over to another ECU while the line was silent.
+    void givenFor(const wxString& unit) { m_unit = unit; }
 
 protected:
     /// Silence after which the line counts as quiet; serial adapters deliver in bursts some
@@ -89,13 +93,33 @@ protected:
     void deliver(const SDCardEvent& event);
     /// Sends `text` and counts its answer as owed on the line.
     void send(unsigned char* buffer, int& length, const std::string& text);
+    /// The same for a command of the menu outside the card's, whose answer is `answerBytes` long.
+    void send(unsigned char* buffer, int& length, const std::string& text, long answerBytes);
     /// A whole sector of an answer came (counted on the line's ledger).
     void blockAnswered() { m_ledger->blockAnswered(); }
     void logBlocksKept(unsigned blocks) { m_ledger->logBlocksKept(blocks); }
 
+    /// What the ECU told when asked who it is before a command is sent again.
+    enum class Identity
+    {
+        PENDING, ///< not all of the answer is in yet
+        SAME,    ///< the ECU the client was given for
+        ANOTHER, ///< another ECU: the handler was told (COMM_FAILED with the reason), nothing more may go
+        NONE     ///< no answer
+    };
+    /// Whether the client knows the ECU it was given for, so that it asks who answers before a repeat.
+    bool knowsItsEcu() const { return !m_unit.empty(); }
+    /// Asks the ECU's serial number.
+    void askIdentity(unsigned char* buffer, int& length);
+    /// Reads the answer to askIdentity.
+    Identity identityAnswered(const unsigned char* data, int length);
+
 private:
     wxEvtHandler* m_handler;
     std::shared_ptr<SDCardLineLedger> m_ledger;
+    wxString m_unit;
+    std::string m_identityAnswer;
+    CommunicationTimer m_identityWatch;
     bool m_quiet = false;
     CommunicationTimer m_silence;
 };
@@ -128,7 +152,9 @@ public:
         SEND_FW_VERSION,
         CHECK_FW_VERSION,
         DONE,
-        FAILED
+        FAILED,
+        SEND_SERIAL,
+        CHECK_SERIAL
     };
     static constexpr unsigned StartBusyLimit = 250;
     static constexpr unsigned EraseBusyLimit = 10;
@@ -157,6 +183,11 @@ private:
     void checkEraseStatus(unsigned char* data, int length);
     void checkBlock0(unsigned char* data, int length);
     void checkFwVersion(unsigned char* data, int length);
+    /// Sends from `sendState` again after a silence (the erase's wait is one): on the ECU the client was
+    /// given for only, which tells who it is first when it is known.
+    void repeatOnItsEcu(int sendState);
+    /// The ECU told who it is before a command is sent again.
+    void checkSerial(unsigned char* data, int length);
     /// Collects a sector answer; true when all of it came. Silence past the timer repeats the request
     /// from `repeatState`, up to the retry limit.
     bool blockArrived(unsigned char* data, int length, int repeatState);
@@ -168,6 +199,7 @@ private:
     unsigned m_clockRetries = 0;
     unsigned m_busy = 0;
     unsigned m_eraseRetries = 0;
+    int m_afterIdentity = SEND_ERASE;
     CommunicationTimer m_eraseWatch;
     CommunicationTimer m_startSilence;
 };
@@ -193,9 +225,13 @@ public:
         FINISH_INODE,
         SEARCH_END,
         DONE,
-        FAILED
+        FAILED,
+        ASK_IDENTITY,
+        CHECK_IDENTITY
     };
     static constexpr int AnswerReads = 800;
+    /// The result of a search that found another ECU than the one it was given for (already told).
+    static constexpr int AnotherEcuResult = -43;
     static constexpr unsigned RequestRetryLimit = 9;
     static constexpr unsigned BusyLimit = 20;
 
@@ -252,7 +288,10 @@ public:
         READ_SECTORS,
         TIMED_OUT,
         DONE,
-        ABORTED
+        ABORTED,
+        ASK_IDENTITY,
+        CHECK_IDENTITY,
+        ANOTHER_ECU
     };
     static constexpr int AnswerReads = 150;
     static constexpr unsigned RetryLimit = 9;
@@ -264,7 +303,10 @@ public:
     void write(unsigned char* buffer, int& length) override;
     void read(unsigned char* data, int length) override;
     /// An abort wins over whatever state the worker moves to.
-    bool isFinished() override { return m_aborted || m_state == TIMED_OUT || m_state == DONE; }
+    bool isFinished() override
+    {
+        return m_aborted || m_state == TIMED_OUT || m_state == DONE || m_state == ANOTHER_ECU;
+    }
     void finish() override;
     void Abort() override { m_aborted = true; }
 
@@ -272,6 +314,8 @@ public:
     unsigned getSectorsPerRequest() const { return m_sectorsPerRequest; }
 
 private:
+    /// The status is asked again (its "msd" stops the card's logging) after a silence: who answers first.
+    void askAgain();
     void checkStatus(unsigned char* data, int length);
     void readSectors(unsigned char* data, int length);
     double progressSpan() const;
