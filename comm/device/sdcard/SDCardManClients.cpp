@@ -156,6 +156,7 @@ SDCardManClient::Identity SDCardManClient::identityAnswered(const unsigned char*
     {
         SDCardEvent event(0);
         event.SetType(SDCardEvent::COMM_FAILED);
+        event.SetInt(AnotherEcuAnswers);
         event.SetVariant(OperationEnd::anotherEcuAnswers(answers, m_unit));
         deliver(event);
     }

@@ -69,6 +69,9 @@ public:
     /// command that changes the card is sent again after a silence only once the ECU that answers has told
     /// that number: the cable may have gone over to another ECU while the line was silent.
     void givenFor(const wxString& unit) { m_unit = unit; }
+    /// The int of the COMM_FAILED a client posts when another ECU answers than the one it was given for
+    /// (its variant the reason): nothing more of the operation went.
+    static constexpr int AnotherEcuAnswers = 43;
 
 protected:
     /// Silence after which the line counts as quiet; serial adapters deliver in bursts some
