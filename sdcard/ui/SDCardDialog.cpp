@@ -262,8 +262,8 @@ void SDCardDialog::endForAnotherEcu(const wxString& why)
 {
     endNotFinished(why);
     // The menu's link, stopped for the card, would name no ECU until the window closes, and a next operation
-    // would be given for the one before: it reads who answers now, and the ECU it finds is the program's, named
-    // while the window stays open.
+    // would be given for the one before: it reads who answers now, and the ECU it finds is the program's,
+    // named while the window stays open.
     if (m_triggerFrameMode || !m_linkHeld || m_linkGivenBack || !m_deviceController)
         return;
     m_idleWatch.Stop();

@@ -407,8 +407,8 @@ protected:
                 swapAndWaitForTheOther();
             // On the menu-mode link the search asks who answers before it asks the card again, and ends
             // told in the window; the user reads that box before closing the window.
-            if (!GetParam().frameLink &&
-                !runEventLoopUntil([&] { return searchEndsNamingTheOther() > 0; }, waitbounds::generousMs(60000)))
+            if (!GetParam().frameLink && !runEventLoopUntil([&] { return searchEndsNamingTheOther() > 0; },
+                                                            waitbounds::generousMs(60000)))
                 ADD_FAILURE() << "the search's end naming the other unit was not told; the boxes:\n"
                               << told() << cardTold();
             if (SDCardDialog* window = topOf<SDCardDialog>())
@@ -682,9 +682,9 @@ protected:
 
     /// The SD card window's own boxes, each answered OK as it comes up, as a user does.
     std::vector<wxString> cardBoxes;
-    std::function<void(const wxString&, const wxString&, long)> m_programsCardBox = std::exchange(
-        SDCardDialog::messageBox(),
-        [this](const wxString& text, const wxString&, long) { cardBoxes.push_back(text); });
+    std::function<void(const wxString&, const wxString&, long)> m_programsCardBox =
+        std::exchange(SDCardDialog::messageBox(),
+                      [this](const wxString& text, const wxString&, long) { cardBoxes.push_back(text); });
     SimK7Ecu other;
     EcuRelay relay{ecu, other};
     SimTriggerWheel wheel;
