@@ -11,6 +11,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/sdcard/SDCardFile.h"
+#include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/packets/TriggerFrame.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
@@ -38,6 +39,8 @@
 #include <wx/progdlg.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -560,6 +563,68 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CardCommandCut,
                                            CommandCase{"TriggerFrameErase", Command::Erase, false},
                                            CommandCase{"MenuStopUnanswered", Command::Stop, true, true},
                                            CommandCase{"MenuEraseUnanswered", Command::Erase, true, true}),
+                         [](const ::testing::TestParamInfo<CommandCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+/// The card's commands of the menu on the menu-mode link when the cable goes over to another ECU, with a card
+/// of its own, as a command waits to send again: the erase after its wait (the first card keeping its index
+/// sector), the start's read of the card's firmware version after the card left it unanswered.
+class CardCommandOnAnotherEcu : public CardCommandCut
+{
+};
+
+TEST_P(CardCommandOnAnotherEcu, SendsNothingAgainToTheOtherAndEndsInOneBoxNamingIt)
+{
+    const CommandCase& row = GetParam();
+    const bool erase = row.command == Command::Erase;
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    SimSdCard otherCard;
+    otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+    SimSdCardMenu otherMenu{otherCard};
+    otherMenu.logging = true;
+    m_menu.keepSector0 = erase;
+    CableMovesAtACommand cable(m_ecu, m_menu, otherMenu, card_read_ends::OtherUnit, erase ? "msc" : "msg",
+                               erase);
+    m_ecu.setSdCard(&cable);
+    // The ECU answers from its own card again before the cable goes, whatever ends the case.
+    const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+        &m_menu, [this](SimSdCardMenu* menu) { m_ecu.setSdCard(menu); });
+    const unsigned waitBefore = SDCardK7Logger::defaultEraseWaitMs();
+    SDCardK7Logger::defaultEraseWaitMs() = 50;
+    m_director = std::make_unique<SDCardDirector>(nullptr, m_controller.get());
+    ASSERT_TRUE(m_director->isReady());
+
+    give(row.command);
+    const bool told = runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 120000);
+    SDCardK7Logger::defaultEraseWaitMs() = waitBefore;
+    ASSERT_TRUE(told) << "the end was not told; the notices: " << (m_notices.empty() ? "" : m_notices.front());
+    // The link, given back, reads who answers and connects the other ECU.
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return m_controller->unitOnTheLine() == wxString(card_read_ends::OtherUnit); }, 60000))
+        << "the link did not connect the other ECU; it names " << m_controller->unitOnTheLine();
+
+    ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times, first: " << m_boxes.shown.front();
+    const wxString name = erase ? "Tools > SD Card log > Erase" : "Tools > SD Card log > Start";
+    const wxString kept = erase ? "nothing more of it was sent" : "the ECU was not asked to start logging";
+    EXPECT_EQ(m_boxes.shown.front(), name + " was not finished: another ECU answers now (serial number " +
+                                         card_read_ends::OtherUnit + ", where " + SimK7Ecu::SerialText +
+                                         " was); " + kept);
+    EXPECT_TRUE(m_notices.empty()) << "told as well: " << m_notices.front();
+    EXPECT_EQ(otherMenu.count("ms"), 0u) << "the other ECU's card took a command";
+    EXPECT_TRUE(otherMenu.logging) << "the other ECU's logging was stopped";
+    EXPECT_EQ(otherCard.logs().size(), 1u) << "the other ECU's card was erased";
+    EXPECT_EQ(m_menu.count(erase ? "msc" : "msd"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SdCardSwaps, CardCommandOnAnotherEcu,
+                         ::testing::Values(CommandCase{"MenuEraseRepeatedAfterItsWait", Command::Erase, true},
+                                           CommandCase{"MenuStartsVersionReadAgain", Command::Start, true}),
                          [](const ::testing::TestParamInfo<CommandCase>& info) {
                              return std::string(info.param.name);
                          });
