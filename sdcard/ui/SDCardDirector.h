@@ -74,7 +74,7 @@ private:
     /// Whether the running command's link went since it began.
     bool linkWent() const;
     /// Ends the running command told once: its progress window gone, one box naming it, why, and whether
-    /// the ECU took it.
+    /// the ECU took it (`keptInstead` where the command's own words would not say it).
     void endNotFinished(const wxString& why, bool linkLost, const wxString& keptInstead = wxString());
 
     QuorDeviceControllerBase* m_deviceController;
