@@ -60,6 +60,8 @@ void SDCardControllerManMode::changeBaudRate()
 CommunicationControllerClient* SDCardControllerManMode::onLine(SDCardManClient* client)
 {
     client->shareLedger(m_ledger);
+    std::lock_guard<std::mutex> guard(m_unitLock);
+    client->givenFor(m_unit);
     return client;
 }
 
@@ -81,11 +83,8 @@ CommunicationControllerClient* SDCardControllerManMode::clientFor(int operation)
         return onLine(new SDCardK7Logger(SD_LOG_START, this));
     case OP_STOP_LOG:
         return onLine(new SDCardK7Logger(SD_LOG_STOP, this));
-    case OP_ERASE: {
-        auto* logger = new SDCardK7Logger(SD_LOG_ERASE, this);
-        logger->m_expectedSerial = m_eraseSerial;
-        return onLine(logger);
-    }
+    case OP_ERASE:
+        return onLine(new SDCardK7Logger(SD_LOG_ERASE, this));
     case OP_FW_VERSION:
         return onLine(new SDCardK7Logger(SD_LOG_FW_VERSION, this));
     default:

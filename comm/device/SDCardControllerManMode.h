@@ -9,7 +9,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <string>
 
 class QuorDeviceControllerBase;
 class SDCardLineLedger;
@@ -44,6 +43,13 @@ public:
         m_link.setController(controller);
     }
     void setEventHandler(wxEvtHandler* handler) override { m_eventHandler = handler; }
+    /// The ECU the card's next operations are given for (its serial number; empty when none is known): what
+    /// a client sends again after a silence that changes the card goes only to that ECU.
+    void setUnit(const wxString& unit)
+    {
+        std::lock_guard<std::mutex> guard(m_unitLock);
+        m_unit = unit;
+    }
 
     void search() override;
     void download(const MMCFilesDesc& file) override;
@@ -54,8 +60,6 @@ public:
     void startLog() override { runLogger(OP_START_LOG); }
     void stopLog() override { runLogger(OP_STOP_LOG); }
     void erase() override { runLogger(OP_ERASE); }
-    /// The serial number of the ECU the next erase is given for (see SDCardK7Logger::m_expectedSerial).
-    void setEraseSerial(const wxString& serial) { m_eraseSerial = serial.ToStdString(); }
     void getFwVersion() override { runLogger(OP_FW_VERSION); }
     void getStatus() override {}
     bool isBusy() override { return false; }
@@ -79,7 +83,6 @@ public:
     static int configBaudRate();
 
 private:
-    std::string m_eraseSerial;
     bool portAtCardRate() const;
     void switchToManMode();
     void changeBaudRate();
@@ -100,6 +103,8 @@ private:
     std::atomic<int> m_pending{OP_NONE};
     std::mutex m_fileLock;
     MMCFilesDesc m_file;
+    std::mutex m_unitLock;
+    wxString m_unit;
     std::shared_ptr<SDCardLineLedger> m_ledger;
     /// The ledger's blocks as the running operation began.
     unsigned m_blocksAtBegin = 0;

@@ -5,6 +5,7 @@
 #include "comm/device/SDCardControllerManMode.h"
 #include "comm/device/SDCardControllerTF.h"
 #include "comm/device/sdcard/SDCardFile.h"
+#include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/device/tframe/TriggerFrameController.h"
 #include "comm/link/CommunicationBase.h"
 #include "common/DirHelper.h"
@@ -151,6 +152,8 @@ void SDCardDialog::beginOperation(const char* command)
     m_unit = m_deviceController->unitGivenNow(command);
     if (auto* card = dynamic_cast<SDCardControllerTF*>(m_sdController.get()))
         card->setUnit(m_unit);
+    else if (auto* menuCard = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
+        menuCard->setUnit(m_unit.unit());
     m_linkWatch.Start(LinkWatchMs);
 }
 
@@ -255,6 +258,21 @@ void SDCardDialog::endNotFinished(const wxString& why)
     lendBack();
 }
 
+void SDCardDialog::endForAnotherEcu(const wxString& why)
+{
+    endNotFinished(why);
+    // The menu's link, stopped for the card, would name no ECU until the window closes, and a next operation
+    // would be given for the one before: it reads who answers now, and the ECU it finds is the program's,
+    // named while the window stays open.
+    if (m_triggerFrameMode || !m_linkHeld || m_linkGivenBack || !m_deviceController)
+        return;
+    m_idleWatch.Stop();
+    m_linkHeld = false;
+    if (m_restoreBaudRate > 0)
+        m_deviceController->changeBaudRate(m_restoreBaudRate);
+    m_deviceController->resume(0);
+}
+
 void SDCardDialog::createLiveController()
 {
     if (m_triggerFrameMode)
@@ -346,6 +364,12 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
             endNotFinished(why.empty() ? wxString("the ECU did not answer") : why);
             if (m_sdController)
                 m_sdController->resume(static_cast<int>(m_restoreBaudRate));
+            break;
+        }
+        if (event.GetType() == SDCardEvent::COMM_FAILED && !m_command.empty() &&
+            event.GetInt() == SDCardManClient::AnotherEcuAnswers)
+        {
+            endForAnotherEcu(event.GetVariant().GetString());
             break;
         }
         endOperation();

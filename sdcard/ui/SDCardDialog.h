@@ -103,6 +103,9 @@ private:
     void watchIdlePort();
     /// Ends the running operation told once, in the form every operation over the link ends in.
     void endNotFinished(const wxString& why);
+    /// Ends the running operation on the menu's link whose client found another ECU than the one it was given
+    /// for (`why` names both), and gives the link back to the program, which reads who answers.
+    void endForAnotherEcu(const wxString& why);
     /// A box of the window's own (messageBox), counted while it is up.
     void tell(const wxString& text, const wxString& caption, long style);
 

@@ -6,6 +6,7 @@
 #include "comm/device/QuorDeviceControllerBase.h"
 #include "comm/device/SDCardControllerManMode.h"
 #include "comm/device/SDCardControllerTF.h"
+#include "comm/device/sdcard/SDCardManClients.h"
 #include "common/Logger.h"
 #include "common/QuorContext.h"
 #include "controls/InfoWindow.h"
@@ -104,6 +105,20 @@ bool SDCardDirector::prepareTriggerFrame()
     return true;
 }
 
+bool SDCardDirector::givenFor(const OperationUnit& unit)
+{
+    if (m_triggerFrameMode)
+        return true;
+    // The menu's link is stopped for the card and reads nobody while it works: the ECU on the line as the
+    // command goes is the one the link read last, and another one there (the cable moved while a question
+    // stood open) is told and given nothing.
+    if (!unit.empty() && !m_deviceController->admitsOperation(unit))
+        return false;
+    if (auto* card = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
+        card->setUnit(unit.unit());
+    return true;
+}
+
 bool SDCardDirector::takeLink()
 {
     if (m_triggerFrameMode)
@@ -116,7 +131,7 @@ void SDCardDirector::startLog()
 {
     if (!m_ready)
         return;
-    if (!takeLink())
+    if (!givenFor(m_deviceController->unitGivenNow(StartName)) || !takeLink())
         return;
     m_pendingStart = 0;
     begin(StartName);
@@ -128,7 +143,7 @@ void SDCardDirector::stopLog()
     if (!m_ready)
         return;
     m_pendingStart = 2;
-    if (!takeLink())
+    if (!givenFor(m_deviceController->unitGivenNow(StopName)) || !takeLink())
         return;
     begin(StopName);
     m_sdController->stopLog();
@@ -138,15 +153,14 @@ bool SDCardDirector::erase()
 {
     if (!m_ready)
         return true;
+    // Given for the ECU on the line as the user chose it, whoever answers once the question is answered.
+    const OperationUnit unit = m_deviceController->unitGivenNow(EraseName);
     if (ask()("Erase every log on the ECU's SD card?\n\nThe logs cannot be brought back; save the ones you "
               "need first (Tools > SD Card log > Search SD files).",
               "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
     m_pendingStart = 2;
-    // The ECU the erase is given for, read before the menu's link is stopped for the card.
-    if (auto* menu = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
-        menu->setEraseSerial(m_deviceController->unitGivenNow(EraseName).unit());
-    if (!takeLink())
+    if (!givenFor(unit) || !takeLink())
         return true;
     begin(EraseName);
     m_sdController->erase();
@@ -212,7 +226,7 @@ bool SDCardDirector::linkWent() const
                               : m_deviceController->linkEnds() != m_linkEndsAtBegin;
 }
 
-void SDCardDirector::endNotFinished(const wxString& why, bool linkLost)
+void SDCardDirector::endNotFinished(const wxString& why, bool linkLost, const wxString& keptInstead)
 {
     const wxString command = m_command;
     m_linkWatch.Stop();
@@ -221,7 +235,8 @@ void SDCardDirector::endNotFinished(const wxString& why, bool linkLost)
     // A start sends its own command only once the card's firmware is known and checked.
     const wxString kept = command == StartName && m_pendingStart == 0
                               ? wxString("the ECU was not asked to start logging")
-                              : wxString("whether the ECU took it is not known");
+                          : !keptInstead.empty() ? keptInstead
+                                                 : wxString("whether the ECU took it is not known");
     m_pendingStart = 2;
     if (m_sdController)
         m_sdController->abandon();
@@ -291,6 +306,13 @@ void SDCardDirector::onSDCardEvent(SDCardEvent& event)
         break;
     case SDCardEvent::COMM_FAILED: {
         const wxString reason = event.GetVariant().IsNull() ? wxString() : event.GetVariant().GetString();
+        if (event.GetInt() == SDCardManClient::AnotherEcuAnswers && !m_command.empty())
+        {
+            // The card's client asked who answers before it sent again and sent nothing more: one box, and
+            // the link, given back, reads the ECU there and names it.
+            endNotFinished(reason, false, "nothing more of it was sent");
+            break;
+        }
         done("Error", "SDCard - Communication failed" + (reason.empty() ? wxString() : "\n" + reason),
              ErrorFlags);
         break;

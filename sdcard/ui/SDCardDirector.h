@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class OperationUnit;
 class QuorDeviceControllerBase;
 class SDCardControllerBase;
 class wxProgressDialog;
@@ -58,6 +59,9 @@ private:
     /// Before a command in trigger-frame mode: the controller takes its events again, and one made
     /// for a link that has since gone is let go.
     bool prepareTriggerFrame();
+    /// Gives the card's menu-mode operations the ECU the command was given for; false, told, when another
+    /// ECU is on the line.
+    bool givenFor(const OperationUnit& unit);
     /// The link for a command: stopped quietly in Man mode, left up in trigger-frame mode; false when
     /// the command cannot run.
     bool takeLink();
@@ -70,8 +74,8 @@ private:
     /// Whether the running command's link went since it began.
     bool linkWent() const;
     /// Ends the running command told once: its progress window gone, one box naming it, why, and whether
-    /// the ECU took it.
-    void endNotFinished(const wxString& why, bool linkLost);
+    /// the ECU took it (`keptInstead` where the command's own words would not say it).
+    void endNotFinished(const wxString& why, bool linkLost, const wxString& keptInstead = wxString());
 
     QuorDeviceControllerBase* m_deviceController;
     std::unique_ptr<SDCardControllerBase> m_sdController;

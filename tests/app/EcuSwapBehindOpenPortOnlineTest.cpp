@@ -74,6 +74,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mainframetest;
@@ -328,6 +329,7 @@ protected:
         relay.stop();
         ecu.stop();
         other.stop();
+        SDCardDialog::messageBox() = m_programsCardBox;
         SDStaticInfo::setDirty(true);
     }
 
@@ -606,13 +608,23 @@ protected:
                 ADD_FAILURE() << "the card was not searched";
             else
                 swapAndWaitForTheOther();
+            // On the menu-mode link the search asks who answers before it asks the card again, and ends
+            // told in the window; the user reads that box before closing the window.
+            if (!GetParam().frameLink && !runEventLoopUntil([&] { return searchEndsNamingTheOther() > 0; },
+                                                            waitbounds::generousMs(60000)))
+                ADD_FAILURE() << "the search's end naming the other unit was not told; the boxes:\n"
+                              << told() << cardTold();
             if (SDCardDialog* window = topOf<SDCardDialog>())
                 window->Close();
         });
         wxCommandEvent command(wxEVT_MENU, idMenuSDCardK7);
         frame->GetEventHandler()->ProcessEvent(command);
         ASSERT_TRUE(ran) << "the SD card window did not open";
-        ASSERT_TRUE(runEventLoopUntil([&] { return !topOf<SDCardDialog>(); }, 60000)) << "the window stayed";
+        ASSERT_TRUE(runEventLoopUntil([&] { return !topOf<SDCardDialog>(); }, 60000))
+            << "the window stayed; the state field says " << state() << "; the boxes:\n"
+            << told() << cardTold();
+        if (!GetParam().frameLink)
+            EXPECT_EQ(searchEndsNamingTheOther(), 1) << told() << cardTold();
     }
 
     static TriggerLogGraph* triggersWindow()
@@ -726,6 +738,28 @@ protected:
             << told();
         relay.swap(GetParam().silenceMs, GetParam().held);
         ASSERT_TRUE(runEventLoopUntil([&] { return relay.swapped(); }, 60000));
+    }
+
+    /// The boxes that told the card's search ended as the other unit answered (the program's and the SD card
+    /// window's own).
+    int searchEndsNamingTheOther() const
+    {
+        int ends = 0;
+        for (const std::vector<wxString>* texts : {&boxes.texts, &presenter.errors, &cardBoxes})
+            ends += static_cast<int>(std::count_if(texts->begin(), texts->end(), [](const wxString& text) {
+                return text.Contains(SDCardDialog::SearchName) && text.Contains("was not finished") &&
+                       text.Contains(wxString("serial number ") + OtherUnit);
+            }));
+        return ends;
+    }
+
+    /// The SD card window's own boxes so far, for a failure's message.
+    std::string cardTold() const
+    {
+        wxString all;
+        for (const wxString& text : cardBoxes)
+            all << "[card box] " << text << "\n";
+        return all.ToStdString();
     }
 
     /// Every box the program showed so far, for a failure's message.
@@ -1216,6 +1250,11 @@ protected:
         window->GetEventHandler()->ProcessEvent(key);
     }
 
+    /// The SD card window's own boxes, each answered OK as it comes up, as a user does.
+    std::vector<wxString> cardBoxes;
+    std::function<void(const wxString&, const wxString&, long)> m_programsCardBox =
+        std::exchange(SDCardDialog::messageBox(),
+                      [this](const wxString& text, const wxString&, long) { cardBoxes.push_back(text); });
     SimK7Ecu other;
     EcuRelay relay{ecu, other};
     SimTriggerWheel wheel;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -340,39 +341,118 @@ TEST(SDCardManClients, EraseChecksTheIndexSector)
     EXPECT_TRUE(link.card.logs().empty());
 }
 
-// The erase of a card still written after its wait goes again only to the ECU it was given for: the menu is
-// asked its serial number first. The same ECU's card is erased again up to the limit; another ECU's is not
-// erased again, and the erase ends naming both.
-TEST(SDCardManClients, EraseGoesAgainOnlyToTheEcuItWasGivenFor)
+/// The other ECU the cable goes over to, and its card with a log of its own.
+constexpr const char* OtherEcu = "v1.1_u777001";
+
+TEST(SDCardManClients, AnEraseRepeatedAfterItsWaitGoesOnlyToTheEcuItWasGivenFor)
 {
     const struct
     {
-        const char* givenFor;
-        size_t erases;
+        const char* what;
+        /// The serial text of the ECU the cable goes over to; empty: it stays.
+        const char* otherEcu;
+        /// The first card keeps its index sector through an erase.
+        bool firstKeeps;
         unsigned last;
+        size_t firstErases;
     } cases[] = {
-        {SimK7Ecu::SerialText, 5, SDCardEvent::ERASE_FAILED},
-        {"v1.1_u777001", 1, SDCardEvent::COMM_FAILED},
+        {"the same ECU is erased again up to the limit", "", true, SDCardEvent::ERASE_FAILED, 5},
+        {"another ECU's card is never erased", OtherEcu, false, SDCardEvent::COMM_FAILED, 1},
+    };
+    const unsigned waitBefore = SDCardK7Logger::defaultEraseWaitMs();
+    SDCardK7Logger::defaultEraseWaitMs() = 50;
+    for (const auto& c : cases)
+    {
+        SimSdCard otherCard;
+        otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+        SimSdCardMenu otherMenu{otherCard};
+        CardLink link;
+        CableMovesAtACommand cable(link.ecu, link.menu, otherMenu, c.otherEcu, "msc", true);
+        link.ecu.setSdCard(&cable);
+        // The ECU answers from its own card again before the cable goes, whatever ends the case.
+        const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+            &link.menu, [&link](SimSdCardMenu* menu) { link.ecu.setSdCard(menu); });
+        link.menu.keepSector0 = c.firstKeeps;
+        link.controller->setUnit(SimK7Ecu::SerialText);
+        link.controller->erase();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return link.sink.has(c.last) || link.sink.has(SDCardEvent::TIMEOUT) ||
+                       link.sink.has(SDCardEvent::ERASE_SUCCESS);
+            },
+            60000))
+            << c.what;
+        EXPECT_TRUE(link.sink.has(c.last)) << c.what;
+        EXPECT_FALSE(link.sink.has(SDCardEvent::ERASE_SUCCESS)) << c.what;
+        EXPECT_EQ(link.menu.count("msc"), c.firstErases) << c.what;
+        EXPECT_EQ(otherMenu.count("msc"), 0u) << c.what;
+        EXPECT_EQ(otherCard.logs().size(), 1u) << c.what;
+        if (c.last == SDCardEvent::COMM_FAILED)
+        {
+            const wxString why = link.sink.last(SDCardEvent::COMM_FAILED)->GetVariant().GetString();
+            EXPECT_NE(why.Find(OtherEcu), wxNOT_FOUND) << why;
+            EXPECT_NE(why.Find(SimK7Ecu::SerialText), wxNOT_FOUND) << why;
+        }
+    }
+    SDCardK7Logger::defaultEraseWaitMs() = waitBefore;
+}
+
+TEST(SDCardManClients, ASectorAskedAgainAfterASilenceGoesOnlyToTheEcuItWasGivenFor)
+{
+    // The cable goes over as the first sector request leaves: its answer is lost, and the request is asked
+    // again with (or after) the "msd" that stops the logging of whichever card answers.
+    enum class Road
+    {
+        Download,
+        Search,
+        FirmwareVersion
+    };
+    const struct
+    {
+        const char* what;
+        const char* at;
+        Road road;
+        unsigned finished;
+    } cases[] = {
+        {"the download (Download)", "msG", Road::Download, SDCardEvent::DOWNLOADING_FINISHED},
+        {"the search (Rescan)", "msg", Road::Search, SDCardEvent::SEARCHING_FINISHED},
+        {"the card's firmware version before a start", "msg", Road::FirmwareVersion,
+         SDCardEvent::FIRMWARE_VERSION},
     };
     for (const auto& c : cases)
     {
+        SimSdCard otherCard;
+        otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+        SimSdCardMenu otherMenu{otherCard};
+        otherMenu.logging = true;
         CardLink link;
-        link.menu.keepSector0 = true;
-        auto* logger = new SDCardK7Logger(SD_LOG_ERASE, link.controller.get());
-        logger->m_eraseWaitMs = 50;
-        logger->m_expectedSerial = c.givenFor;
-        link.run(logger, c.last);
-        EXPECT_TRUE(link.sink.has(c.last)) << c.givenFor;
-        EXPECT_EQ(link.menu.count("msc"), c.erases) << c.givenFor;
-        if (c.last == SDCardEvent::COMM_FAILED)
-        {
-            const SDCardEvent* failed = link.sink.last(SDCardEvent::COMM_FAILED);
-            ASSERT_NE(failed, nullptr);
-            EXPECT_EQ(
-                failed->GetVariant().GetString(),
-                "another ECU (v1.1_u482913) answers than the one the erase was given for (v1.1_u777001): "
-                "its card was not erased");
-        }
+        link.controller->setUnit(SimK7Ecu::SerialText);
+        const MMCFilesDescA files = c.road == Road::Download ? link.search() : MMCFilesDescA();
+        ASSERT_TRUE(c.road != Road::Download || !files.empty()) << c.what;
+        CableMovesAtACommand cable(link.ecu, link.menu, otherMenu, OtherEcu, c.at, false);
+        link.ecu.setSdCard(&cable);
+        const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+            &link.menu, [&link](SimSdCardMenu* menu) { link.ecu.setSdCard(menu); });
+        link.sink.types.clear();
+        link.sink.events.clear();
+        SDStaticInfo::setDirty(true);
+        if (c.road == Road::Download)
+            link.controller->download(files[0]);
+        else if (c.road == Road::Search)
+            link.controller->search();
+        else
+            link.controller->getFwVersion();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return link.sink.has(SDCardEvent::COMM_FAILED) || link.sink.has(SDCardEvent::TIMEOUT) ||
+                       link.sink.has(c.finished);
+            },
+            60000))
+            << c.what;
+        EXPECT_TRUE(link.sink.has(SDCardEvent::COMM_FAILED)) << c.what;
+        EXPECT_FALSE(link.sink.has(c.finished)) << c.what;
+        EXPECT_EQ(otherMenu.count("ms"), 0u) << c.what;
+        EXPECT_TRUE(otherMenu.logging) << c.what;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "comm/device/DeviceControllerEvents.h"
 #include "comm/device/QuorDeviceController.h"
 #include "comm/device/sdcard/SDCardFile.h"
+#include "comm/device/sdcard/SDCardManClients.h"
 #include "comm/packets/TriggerFrame.h"
 #include "common/DirHelper.h"
 #include "common/GeneralEvent.h"
@@ -38,6 +39,8 @@
 #include <wx/progdlg.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -445,6 +448,10 @@ protected:
         ConfigMgrCommunication(ConfigHelper2::getConfig(0)).save(&m_config);
         m_side.Bind(wxEVT_QUOR_DEVICE_CONTROLLER,
                     [this](QuorDeviceControllerEvent& e) { m_events.push_back(e.GetId()); });
+        m_side.Bind(wxEVT_GENERAL, [this](GeneralEvent& e) {
+            if (e.GetString() == QuorDeviceController::CommandNotRun)
+                m_notRunFor.push_back(e.GetValues()["command"].GetString());
+        });
     }
     ~CardCommandCut() override
     {
@@ -492,6 +499,8 @@ protected:
     wxEvtHandler m_side;
     std::vector<int> m_events;
     std::vector<wxString> m_notices;
+    /// The commands the link told not run.
+    std::vector<wxString> m_notRunFor;
     std::unique_ptr<QuorDeviceController> m_controller;
     std::unique_ptr<SDCardDirector> m_director;
 };
@@ -560,6 +569,120 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CardCommandCut,
                                            CommandCase{"TriggerFrameErase", Command::Erase, false},
                                            CommandCase{"MenuStopUnanswered", Command::Stop, true, true},
                                            CommandCase{"MenuEraseUnanswered", Command::Erase, true, true}),
+                         [](const ::testing::TestParamInfo<CommandCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+/// The card's commands of the menu on the menu-mode link when the cable goes over to another ECU, with a card
+/// of its own, as a command waits to send again: the erase after its wait (the first card keeping its index
+/// sector), the start's read of the card's firmware version after the card left it unanswered.
+class CardCommandOnAnotherEcu : public CardCommandCut
+{
+};
+
+TEST_P(CardCommandOnAnotherEcu, SendsNothingAgainToTheOtherAndEndsInOneBoxNamingIt)
+{
+    const CommandCase& row = GetParam();
+    const bool erase = row.command == Command::Erase;
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    SimSdCard otherCard;
+    otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+    SimSdCardMenu otherMenu{otherCard};
+    // The start's version read begins with the stop of the card's logging; the erase's status reads are
+    // answered as by a card at rest.
+    otherMenu.logging = !erase;
+    m_menu.keepSector0 = erase;
+    CableMovesAtACommand cable(m_ecu, m_menu, otherMenu, card_read_ends::OtherUnit, erase ? "msc" : "msg",
+                               erase);
+    m_ecu.setSdCard(&cable);
+    // The ECU answers from its own card again before the cable goes, whatever ends the case.
+    const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+        &m_menu, [this](SimSdCardMenu* menu) { m_ecu.setSdCard(menu); });
+    const unsigned waitBefore = SDCardK7Logger::defaultEraseWaitMs();
+    SDCardK7Logger::defaultEraseWaitMs() = 50;
+    m_director = std::make_unique<SDCardDirector>(nullptr, m_controller.get());
+    ASSERT_TRUE(m_director->isReady());
+
+    give(row.command);
+    const bool told = runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 120000);
+    SDCardK7Logger::defaultEraseWaitMs() = waitBefore;
+    ASSERT_TRUE(told) << "the end was not told; the notices: "
+                      << (m_notices.empty() ? "" : m_notices.front());
+    // The link, given back, reads who answers and connects the other ECU.
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return m_controller->unitOnTheLine() == wxString(card_read_ends::OtherUnit); }, 60000))
+        << "the link did not connect the other ECU; it names " << m_controller->unitOnTheLine();
+
+    ASSERT_EQ(m_boxes.shown.size(), 1u)
+        << "told " << m_boxes.shown.size() << " times, first: " << m_boxes.shown.front();
+    const wxString name = erase ? "Tools > SD Card log > Erase" : "Tools > SD Card log > Start";
+    const wxString kept = erase ? "nothing more of it was sent" : "the ECU was not asked to start logging";
+    EXPECT_EQ(m_boxes.shown.front().ToStdString(),
+              (name + " was not finished: another ECU answers now (serial number " +
+               card_read_ends::OtherUnit + ", where " + SimK7Ecu::SerialText + " was); " + kept)
+                  .ToStdString());
+    EXPECT_TRUE(m_notices.empty()) << "told as well: " << m_notices.front();
+    // What only reads the card (the erase's status and index sector) may reach it; nothing that changes it.
+    EXPECT_EQ(otherMenu.count("msc") + otherMenu.count("msd") + otherMenu.count("mse"), 0u)
+        << "the other ECU's card took a command that changes it";
+    EXPECT_EQ(otherMenu.logging, !erase) << "the other ECU's logging was switched";
+    EXPECT_EQ(otherCard.logs().size(), 1u) << "the other ECU's card was erased";
+    EXPECT_EQ(m_menu.count(erase ? "msc" : "msd"), 1u);
+}
+
+// The erase chosen on the first ECU, its question standing open while the cable goes over to another ECU,
+// which the link connects: answered Yes, the erase is told not run, and no card command
+// reaches the other ECU.
+TEST_P(CardCommandOnAnotherEcu, AnEraseWhoseQuestionStoodOpenAsTheCableMovedIsToldNotRun)
+{
+    if (GetParam().command != Command::Erase)
+        GTEST_SKIP() << "only the erase asks first";
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    SimSdCard otherCard;
+    otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+    SimSdCardMenu otherMenu{otherCard};
+    const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+        &m_menu, [this](SimSdCardMenu* menu) { m_ecu.setSdCard(menu); });
+    m_director = std::make_unique<SDCardDirector>(nullptr, m_controller.get());
+    bool moved = false;
+    SDCardDirector::ask() = [&](const wxString&, const wxString&, long) {
+        // The cable pulled, then plugged into the other ECU, which the link connects.
+        m_ecu.pullCable();
+        const bool lost = runEventLoopUntil([&] { return !m_controller->isConnected(); }, 60000);
+        m_ecu.setSdCard(&otherMenu);
+        m_ecu.setSerialText(card_read_ends::OtherUnit);
+        moved = lost && m_ecu.plugCable() && pointPortAt(m_dir.file("ecu"), m_ecu) &&
+                runEventLoopUntil([&] { return m_controller->unitOnTheLine() == card_read_ends::OtherUnit; },
+                                  60000);
+        return int(wxYES);
+    };
+
+    EXPECT_TRUE(m_director->erase());
+    ASSERT_TRUE(moved) << "the link did not connect the other ECU; it names "
+                       << m_controller->unitOnTheLine();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_notRunFor.empty(); }, 30000)) << "nothing was told";
+    EXPECT_EQ(m_notRunFor, std::vector<wxString>{"Tools > SD Card log > Erase"});
+    EXPECT_EQ(otherMenu.count("ms"), 0u) << "the other ECU's card took " << otherMenu.commands().front();
+    EXPECT_EQ(m_menu.count("ms"), 0u);
+    EXPECT_EQ(otherCard.logs().size(), 1u) << "the other ECU's card was erased";
+    EXPECT_TRUE(m_boxes.shown.empty()) << "told as well: " << m_boxes.shown.front();
+    EXPECT_TRUE(m_notices.empty()) << "told as well: " << m_notices.front();
+    EXPECT_EQ(m_controller->unitOnTheLine(), wxString(card_read_ends::OtherUnit));
+}
+
+INSTANTIATE_TEST_SUITE_P(SdCardSwaps, CardCommandOnAnotherEcu,
+                         ::testing::Values(CommandCase{"MenuEraseRepeatedAfterItsWait", Command::Erase, true},
+                                           CommandCase{"MenuStartsVersionReadAgain", Command::Start, true}),
                          [](const ::testing::TestParamInfo<CommandCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -276,7 +276,12 @@ public:
     /// Whether the trigger logger of the unit on the line runs now.
     bool triggerLogRuns() const { return m_triggerLogOn; }
     /// The SD card whose "ms" commands the menu answers (not owned); without one they go unanswered.
-    void setSdCard(SimMenuCommands* card) { m_sdCard = card; }
+    /// Safe while the ECU runs: the card changes between two commands, as a cable moved to another ECU.
+    void setSdCard(SimMenuCommands* card)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_sdCard = card;
+    }
     /// The card trigger-frame mode's SD-card requests are served from (not owned): the command frame
     /// (type 250: status 1, start 2, stop 3, erase 4) answered by 122, the block read (243) by 115 with
     /// the 514-byte block and the block number. Without one they get the unknown-command error, as from

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SimSdCard
@@ -126,4 +127,40 @@ private:
     SimSdCard& m_card;
     mutable std::mutex m_lock;
     std::vector<std::string> m_commands;
+};
+
+/// The cable goes over to another ECU, with a card of its own, at the first command that begins with `at`:
+/// after the first card's answer (`answered`), or with it lost. Without a serial text it never goes.
+class CableMovesAtACommand : public SimMenuCommands
+{
+public:
+    CableMovesAtACommand(SimK7Ecu& ecu, SimMenuCommands& first, SimMenuCommands& second, std::string serial,
+                         std::string at, bool answered)
+        : m_ecu(ecu), m_first(first), m_second(second), m_serial(std::move(serial)), m_at(std::move(at)),
+          m_answered(answered)
+    {
+    }
+    // On the ECU's thread, under its lock: the serial text changes there.
+    bool command(const std::string& text, std::vector<uint8_t>& out) override
+    {
+        const size_t before = out.size();
+        const bool complete = (m_moved ? m_second : m_first).command(text, out);
+        if (complete && !m_moved && !m_serial.empty() && text.compare(0, m_at.size(), m_at) == 0)
+        {
+            m_moved = true;
+            m_ecu.setSerialText(m_serial);
+            if (!m_answered)
+                out.resize(before);
+        }
+        return complete;
+    }
+
+private:
+    SimK7Ecu& m_ecu;
+    SimMenuCommands& m_first;
+    SimMenuCommands& m_second;
+    std::string m_serial;
+    std::string m_at;
+    bool m_answered;
+    bool m_moved = false;
 };

@@ -1,7 +1,9 @@
 #include "comm/device/sdcard/SDCardManClients.h"
 
+#include "comm/device/OperationEnd.h"
 #include "common/DeviceEvents.h"
 #include "common/Logger.h"
+#include "firmware/id/FirmwareInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,9 @@ namespace {
 constexpr unsigned SectorBytes = SDCardFile::BlockSize;
 /// Sectors the card sends for one "msG" request.
 constexpr long SectorsPerBurst = 60;
+/// The menu's serial number request and the length of its answer.
+constexpr const char* SerialCommand = "mci";
+constexpr long SerialAnswerBytes = 12;
 } // namespace
 
 std::string SDCardManClient::sectorText(unsigned int sector, bool upper)
@@ -111,7 +116,56 @@ void SDCardManClient::postProgress(unsigned int type, double percent)
 
 void SDCardManClient::send(unsigned char* buffer, int& length, const std::string& text)
 {
-    m_ledger->asked(answerLength(text));
+    send(buffer, length, text, answerLength(text));
+}
+
+void SDCardManClient::askIdentity(unsigned char* buffer, int& length)
+{
+    m_identityAnswer.clear();
+    send(buffer, length, SerialCommand, SerialAnswerBytes);
+    m_identityWatch.start(1000);
+}
+
+SDCardManClient::Identity SDCardManClient::identityAnswered(const unsigned char* data, int length)
+{
+    if (length == 0)
+    {
+        if (!m_identityWatch.isExpired())
+            return Identity::PENDING;
+        Logger::log(LOG_ERROR, "SD card: the ECU did not tell its serial number after a silence");
+        return Identity::NONE;
+    }
+    for (int i = 0; i < length && m_identityAnswer.size() < static_cast<size_t>(SerialAnswerBytes); ++i)
+    {
+        // The record never starts with a line end (a late one of an answer before it).
+        if (m_identityAnswer.empty() && (data[i] == '\r' || data[i] == '\n'))
+            continue;
+        m_identityAnswer.push_back(static_cast<char>(data[i]));
+    }
+    if (m_identityAnswer.size() < static_cast<size_t>(SerialAnswerBytes))
+        return Identity::PENDING;
+    FirmwareInfo told;
+    told.setSerialNumber(wxString::FromAscii(m_identityAnswer.c_str()));
+    const wxString answers = told.getSerialNumber();
+    if (answers == m_unit)
+        return Identity::SAME;
+    // Nothing more of the operation goes to the other ECU; the link finds it anew.
+    Logger::log(LOG_ERROR, "SD card: another ECU answers (serial number " + answers + ", where " + m_unit +
+                               " was given): nothing more of the operation is sent");
+    if (m_handler)
+    {
+        SDCardEvent event(0);
+        event.SetType(SDCardEvent::COMM_FAILED);
+        event.SetInt(AnotherEcuAnswers);
+        event.SetVariant(OperationEnd::anotherEcuAnswers(answers, m_unit));
+        deliver(event);
+    }
+    return Identity::ANOTHER;
+}
+
+void SDCardManClient::send(unsigned char* buffer, int& length, const std::string& text, long answerBytes)
+{
+    m_ledger->asked(answerBytes);
     put(buffer, length, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
@@ -184,6 +238,10 @@ void SDCardK7Logger::write(unsigned char* buffer, int& length)
     case WAIT_AFTER_ERASE:
         waitAfterErase();
         break;
+    case SEND_SERIAL:
+        askIdentity(buffer, length);
+        m_state = CHECK_SERIAL;
+        break;
     case SEND_ERASE_STATUS:
         send(buffer, length, "mss");
         m_timer.start(1000);
@@ -195,13 +253,6 @@ void SDCardK7Logger::write(unsigned char* buffer, int& length)
         Logger::log(0, "msg000000");
         m_timer.start(1000);
         m_state = CHECK_BLOCK0;
-        break;
-    case SEND_SERIAL:
-        m_serial.clear();
-        sharedLedger()->asked(static_cast<long>(SerialLength));
-        put(buffer, length, reinterpret_cast<const unsigned char*>("mci"), 3);
-        m_timer.start(1000);
-        m_state = CHECK_SERIAL;
         break;
     case SEND_FW_VERSION:
         send(buffer, length, "msdmsg000000");
@@ -263,37 +314,6 @@ void SDCardK7Logger::read(unsigned char* data, int length)
     default:
         break;
     }
-}
-
-void SDCardK7Logger::checkSerial(unsigned char* data, int length)
-{
-    if (length == 0)
-    {
-        if (m_timer.isExpired())
-        {
-            post(SDCardEvent::TIMEOUT);
-            m_state = FAILED;
-        }
-        return;
-    }
-    m_serial.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
-    if (m_serial.size() < SerialLength)
-        return;
-    wxString told = wxString::FromAscii(m_serial.c_str());
-    told.Trim(true).Trim(false);
-    if (told == wxString::FromAscii(m_expectedSerial.c_str()))
-    {
-        m_state = SEND_ERASE;
-        return;
-    }
-    Logger::log(0, "SD card: the ECU behind the line tells " + told + ", not " + m_expectedSerial +
-                       ": its card is not erased");
-    SDCardEvent event(0);
-    event.SetType(SDCardEvent::COMM_FAILED);
-    event.SetVariant(wxVariant("another ECU (" + told + ") answers than the one the erase was given for (" +
-                               wxString::FromAscii(m_expectedSerial.c_str()) + "): its card was not erased"));
-    deliver(event);
-    m_state = DONE;
 }
 
 void SDCardK7Logger::checkStart(unsigned char* data, int length)
@@ -385,7 +405,7 @@ bool SDCardK7Logger::blockArrived(unsigned char* data, int length, int repeatSta
         }
         else
         {
-            m_state = repeatState;
+            repeatOnItsEcu(repeatState);
         }
         return false;
     }
@@ -412,7 +432,33 @@ void SDCardK7Logger::checkBlock0(unsigned char* data, int length)
         return;
     }
     post(SDCardEvent::ERASE_NOTEMPTY, static_cast<int>(m_eraseRetries * 100 / (EraseRetryLimit + 1)));
-    m_state = m_expectedSerial.empty() ? SEND_ERASE : SEND_SERIAL;
+    repeatOnItsEcu(SEND_ERASE);
+}
+
+void SDCardK7Logger::repeatOnItsEcu(int sendState)
+{
+    m_afterIdentity = sendState;
+    m_state = knowsItsEcu() ? SEND_SERIAL : sendState;
+}
+
+void SDCardK7Logger::checkSerial(unsigned char* data, int length)
+{
+    switch (identityAnswered(data, length))
+    {
+    case Identity::PENDING:
+        break;
+    case Identity::SAME:
+        m_state = m_afterIdentity;
+        break;
+    case Identity::ANOTHER:
+        // Another ECU's card is never erased (nor its logging stopped) for this one.
+        m_state = FAILED;
+        break;
+    case Identity::NONE:
+        post(SDCardEvent::TIMEOUT);
+        m_state = FAILED;
+        break;
+    }
 }
 
 void SDCardK7Logger::checkFwVersion(unsigned char* data, int length)
@@ -477,6 +523,10 @@ void SDCardFileSearch::write(unsigned char* buffer, int& length)
         send(buffer, length, "msd");
         m_state = CHECK_DISABLE;
         break;
+    case ASK_IDENTITY:
+        askIdentity(buffer, length);
+        m_state = CHECK_IDENTITY;
+        break;
     case GET_LAST_START_IDX:
         if (m_requestDue)
         {
@@ -532,6 +582,26 @@ void SDCardFileSearch::read(unsigned char* data, int length)
         m_state = GET_STATUS_BEFORE_GET;
         return;
     }
+    if (m_state == CHECK_IDENTITY)
+    {
+        switch (identityAnswered(data, length))
+        {
+        case Identity::PENDING:
+            break;
+        case Identity::SAME:
+            m_state = GET_STATUS_BEFORE_GET;
+            break;
+        case Identity::ANOTHER:
+            m_result = AnotherEcuResult;
+            m_state = FAILED;
+            break;
+        case Identity::NONE:
+            m_result = -42;
+            m_state = FAILED;
+            break;
+        }
+        return;
+    }
     // The states that wait for a sector: what reads it once it is in whole, and the state that asks for it
     // again when the card stays silent.
     static const struct
@@ -582,11 +652,12 @@ void SDCardFileSearch::unanswered(int sendState)
         m_state = FAILED;
         return;
     }
-    // The status check before the repeat waits for its own answer afresh.
+    // The status check before the repeat waits for its own answer afresh; its "msd" stops the card's
+    // logging, so after the silence the ECU tells who it is first.
     m_silentReads = 0;
     m_returnState = sendState;
     m_requestDue = true;
-    m_state = GET_STATUS_BEFORE_GET;
+    m_state = knowsItsEcu() ? ASK_IDENTITY : GET_STATUS_BEFORE_GET;
 }
 
 void SDCardFileSearch::checkStatusBeforeGet(unsigned char* data, int length)
@@ -759,6 +830,8 @@ void SDCardFileSearch::finishInode()
 void SDCardFileSearch::finish()
 {
     Logger::logf(0, "SD card search ended with %d", m_result);
+    if (m_result == AnotherEcuResult)
+        return;
     if (m_result == -42)
     {
         Logger::log(0, "Timeout");
@@ -823,6 +896,10 @@ void SDCardFileDownloader::write(unsigned char* buffer, int& length)
         send(buffer, length, "msd");
         m_state = CHECK_DISABLE;
         break;
+    case ASK_IDENTITY:
+        askIdentity(buffer, length);
+        m_state = CHECK_IDENTITY;
+        break;
     case REQUEST_SECTORS: {
         if (!m_requestDue)
             break;
@@ -862,6 +939,23 @@ void SDCardFileDownloader::read(unsigned char* data, int length)
         break;
     case READ_SECTORS:
         readSectors(data, length);
+        break;
+    case CHECK_IDENTITY:
+        switch (identityAnswered(data, length))
+        {
+        case Identity::PENDING:
+            break;
+        case Identity::SAME:
+            m_timeoutCounter = 0;
+            m_state = GET_STATUS;
+            break;
+        case Identity::ANOTHER:
+            m_state = ANOTHER_ECU;
+            break;
+        case Identity::NONE:
+            m_state = TIMED_OUT;
+            break;
+        }
         break;
     default:
         break;
@@ -904,8 +998,13 @@ void SDCardFileDownloader::checkStatus(unsigned char* data, int length)
     }
     else
     {
-        m_state = GET_STATUS;
+        askAgain();
     }
+}
+
+void SDCardFileDownloader::askAgain()
+{
+    m_state = knowsItsEcu() ? ASK_IDENTITY : GET_STATUS;
 }
 
 void SDCardFileDownloader::readSectors(unsigned char* data, int length)
@@ -927,7 +1026,7 @@ void SDCardFileDownloader::readSectors(unsigned char* data, int length)
         m_requestDue = true;
         m_timeoutCounter = 0;
         m_statusRetries = 0;
-        m_state = GET_STATUS;
+        askAgain();
         return;
     }
     m_timeoutCounter = 0;
@@ -1009,6 +1108,12 @@ void SDCardFileDownloader::finish()
         m_output.clear();
         m_state = DONE;
         post(SDCardEvent::INTERRUPTED);
+        return;
+    }
+    if (m_state == ANOTHER_ECU)
+    {
+        // Told as it was found: nothing of another ECU's log is handed on as this one's.
+        m_output.clear();
         return;
     }
     if (m_state == TIMED_OUT)

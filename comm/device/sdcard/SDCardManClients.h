@@ -65,6 +65,13 @@ public:
     const SDCardLineLedger& ledger() const { return *m_ledger; }
     /// The line's ledger, shared or the client's own.
     std::shared_ptr<SDCardLineLedger> sharedLedger() const { return m_ledger; }
+    /// `unit` is the serial number of the ECU the client's operation was given for (empty: none known). A
+    /// command that changes the card is sent again after a silence only once the ECU that answers has told
+    /// that number: the cable may have gone over to another ECU while the line was silent.
+    void givenFor(const wxString& unit) { m_unit = unit; }
+    /// The int of the COMM_FAILED a client posts when another ECU answers than the one it was given for
+    /// (its variant the reason): nothing more of the operation went.
+    static constexpr int AnotherEcuAnswers = 43;
 
 protected:
     /// Silence after which the line counts as quiet; serial adapters deliver in bursts some
@@ -89,13 +96,33 @@ protected:
     void deliver(const SDCardEvent& event);
     /// Sends `text` and counts its answer as owed on the line.
     void send(unsigned char* buffer, int& length, const std::string& text);
+    /// The same for a command of the menu outside the card's, whose answer is `answerBytes` long.
+    void send(unsigned char* buffer, int& length, const std::string& text, long answerBytes);
     /// A whole sector of an answer came (counted on the line's ledger).
     void blockAnswered() { m_ledger->blockAnswered(); }
     void logBlocksKept(unsigned blocks) { m_ledger->logBlocksKept(blocks); }
 
+    /// What the ECU told when asked who it is before a command is sent again.
+    enum class Identity
+    {
+        PENDING, ///< not all of the answer is in yet
+        SAME,    ///< the ECU the client was given for
+        ANOTHER, ///< another ECU: the handler was told (COMM_FAILED with the reason), nothing more may go
+        NONE     ///< no answer
+    };
+    /// Whether the client knows the ECU it was given for, so that it asks who answers before a repeat.
+    bool knowsItsEcu() const { return !m_unit.empty(); }
+    /// Asks the ECU's serial number.
+    void askIdentity(unsigned char* buffer, int& length);
+    /// Reads the answer to askIdentity.
+    Identity identityAnswered(const unsigned char* data, int length);
+
 private:
     wxEvtHandler* m_handler;
     std::shared_ptr<SDCardLineLedger> m_ledger;
+    wxString m_unit;
+    std::string m_identityAnswer;
+    CommunicationTimer m_identityWatch;
     bool m_quiet = false;
     CommunicationTimer m_silence;
 };
@@ -152,13 +179,6 @@ public:
     unsigned m_eraseWaitMs = defaultEraseWaitMs();
     /// How long a start may go without any answer before it counts as a time-out.
     unsigned m_startSilenceMs = 20000;
-    /// The serial number of the ECU the erase was given for. The card is silent for seconds after "msc", long
-    /// enough for its cable to move to another car's ECU: before a card still written is erased again, the
-    /// menu is asked the serial number ("mci"), and another ECU's ends the erase unrepeated. Empty: not
-    /// asked.
-    std::string m_expectedSerial;
-    /// The bytes of the menu's answer to "mci".
-    static constexpr size_t SerialLength = 12;
 
 private:
     void waitAfterErase();
@@ -166,10 +186,14 @@ private:
     void checkEraseStatus(unsigned char* data, int length);
     void checkBlock0(unsigned char* data, int length);
     void checkFwVersion(unsigned char* data, int length);
+    /// Sends from `sendState` again after a silence (the erase's wait is one): on the ECU the client was
+    /// given for only, which tells who it is first when it is known.
+    void repeatOnItsEcu(int sendState);
+    /// The ECU told who it is before a command is sent again.
+    void checkSerial(unsigned char* data, int length);
     /// Collects a sector answer; true when all of it came. Silence past the timer repeats the request
     /// from `repeatState`, up to the retry limit.
     bool blockArrived(unsigned char* data, int length, int repeatState);
-    void checkSerial(unsigned char* data, int length);
 
     SDLogCommand m_command;
     int m_state;
@@ -178,9 +202,9 @@ private:
     unsigned m_clockRetries = 0;
     unsigned m_busy = 0;
     unsigned m_eraseRetries = 0;
+    int m_afterIdentity = SEND_ERASE;
     CommunicationTimer m_eraseWatch;
     CommunicationTimer m_startSilence;
-    std::string m_serial;
 };
 
 /// Lists the logs on the card into SDStaticInfo::m_mmcdescarr.
@@ -204,9 +228,13 @@ public:
         FINISH_INODE,
         SEARCH_END,
         DONE,
-        FAILED
+        FAILED,
+        ASK_IDENTITY,
+        CHECK_IDENTITY
     };
     static constexpr int AnswerReads = 800;
+    /// The result of a search that found another ECU than the one it was given for (already told).
+    static constexpr int AnotherEcuResult = -43;
     static constexpr unsigned RequestRetryLimit = 9;
     static constexpr unsigned BusyLimit = 20;
 
@@ -263,7 +291,10 @@ public:
         READ_SECTORS,
         TIMED_OUT,
         DONE,
-        ABORTED
+        ABORTED,
+        ASK_IDENTITY,
+        CHECK_IDENTITY,
+        ANOTHER_ECU
     };
     static constexpr int AnswerReads = 150;
     static constexpr unsigned RetryLimit = 9;
@@ -275,7 +306,10 @@ public:
     void write(unsigned char* buffer, int& length) override;
     void read(unsigned char* data, int length) override;
     /// An abort wins over whatever state the worker moves to.
-    bool isFinished() override { return m_aborted || m_state == TIMED_OUT || m_state == DONE; }
+    bool isFinished() override
+    {
+        return m_aborted || m_state == TIMED_OUT || m_state == DONE || m_state == ANOTHER_ECU;
+    }
     void finish() override;
     void Abort() override { m_aborted = true; }
 
@@ -283,6 +317,8 @@ public:
     unsigned getSectorsPerRequest() const { return m_sectorsPerRequest; }
 
 private:
+    /// The status is asked again (its "msd" stops the card's logging) after a silence: who answers first.
+    void askAgain();
     void checkStatus(unsigned char* data, int length);
     void readSectors(unsigned char* data, int length);
     double progressSpan() const;
