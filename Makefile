@@ -103,18 +103,18 @@ check: check-build
 # ThreadSanitizer: the modules with worker threads, ptys and sockets, the log reader's reading threads
 # (comm_packets), the spark tester's capture ring, signal input and consumer threads (audio, data), the
 # whole-log pass's formula workers (loghistory), and every feature module that runs a worker: the GPS,
-# Modbus, SD-card and trigger-log links, the web transfers and the error-report jobs, each with its window tests;
-# the statistics window's log pass (rtdatastat_ui); and the notifications'
-# controls, whose placement test on the smallest screen is an entry of its own; the preferences' store and
-# the desktop keyring's keeper thread (config), the preferences window over it (firstwindows), the ECU link's
-# windows (dialogs_device) and the started program against the simulated ECU (app: the write answers, the
-# upload, the shared pages, the file commands); every module whose window tests drive a link or run beside a
-# worker: the command scope and the one-question-at-a-time queue with the toolkit's own dialogs (common_ui),
-# the firmware upload and its windows (firmware, firmware_ui), the guided and quick upgrades (wizards,
-# setup_wizards), the EEPROM transfers (projects, projects_ui), the output test links (output_panels), the
-# small tools' windows and the log buffer's saver (tools_ui, tools_core) and the small windows fed from a
-# worker (widgets). Races reported inside the uninstrumented system libraries (GLib, GTK, libsecret) are
-# listed by library in scripts/tsan.supp.
+# Modbus, SD-card and trigger-log links, the web transfers and the error-report jobs, each with its window
+# tests; the statistics window's log pass (rtdatastat_ui), the log graph's statistics jobs (loggraph); and
+# the notifications' controls, whose placement test on the smallest screen is an entry of its own; the
+# preferences' store and the desktop keyring's keeper thread (config), the preferences window over it
+# (firstwindows), the ECU link's windows (dialogs_device) and the started program against the simulated ECU
+# (app: the write answers, the upload, the shared pages, the file commands); every module whose window tests
+# drive a link or run beside a worker: the command scope and the one-question-at-a-time queue with the
+# toolkit's own dialogs (common_ui), the firmware upload and its windows (firmware, firmware_ui), the guided
+# and quick upgrades (wizards, setup_wizards), the EEPROM transfers (projects, projects_ui), the output test
+# links (output_panels), the small tools' windows and the log buffer's saver (tools_ui, tools_core) and the
+# small windows fed from a worker (widgets). Races reported inside the uninstrumented system libraries
+# (GLib, GTK, libsecret) are listed by library in scripts/tsan.supp.
 # The run leaves out the entries this tree does not build (an executable not in TSAN_TESTS: its discovered
 # entry test_<module>_NOT_BUILT, a hand-added entry <entry>_NOT_BUILT, tests/entries_built), the scripts
 # around the program's own executables (program) and, as the sanitizer stage does, the runs at a user's key
@@ -122,7 +122,7 @@ check: check-build
 TSAN_TESTS ?= test_common test_controls test_comm_link test_comm_device test_comm_packets test_data test_audio test_audio_ui test_loghistory \
 	test_gps_core test_gps_ui test_modbus test_modbus_ui test_sdcard test_sdcard_ui test_triggerlog \
 	test_triggerlog_ui test_web_core test_web_ui test_errorreport test_errorreport_ui \
-	test_config test_firstwindows test_dialogs_device test_rtdatastat_ui test_app \
+	test_config test_firstwindows test_dialogs_device test_rtdatastat_ui test_loggraph test_app \
 	test_common_ui test_firmware test_firmware_ui test_wizards test_setup_wizards test_projects test_projects_ui \
 	test_output_panels test_tools_ui test_tools_core test_widgets
 TSAN_FILTER ?= .
