@@ -155,8 +155,9 @@ enum class Road
     /// tells its result, before the link comes back into the ECU's mode.
     PatchUploadEnd,
     /// Tools > Record triggerlog, recording, the ECU silent until the menu-mode reader's restarts and its
-    /// query of the link, or the frame link's reads of the serial number, went unanswered; the other unit then answers behind the same open port, the
-    /// recording ends by itself, its link going on as after a pull, and the window is closed after.
+    /// query of the link, or the frame link's reads of the serial number, went unanswered; the other unit
+    /// then answers behind the same open port, the recording ends by itself, its link going on as after a
+    /// pull, and the window is closed after.
     TriggersLinkLost,
 };
 

@@ -619,7 +619,8 @@ void FrameRecordingBehindAnOpenPort::silenceTheLogger(const SilentLoggerCase& ro
     if (row.otherUnit)
     {
         m_relay.swap(1500, false);
-        ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 60000)) << "the end was not told";
+        ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 60000))
+            << "the end was not told";
         ASSERT_TRUE(runEventLoopUntil(
             [&] {
                 return std::find(m_side.serials.begin(), m_side.serials.end(), OtherUnit) !=
