@@ -840,8 +840,8 @@ void TriggerFrameCommunicationController::setTriggerLogMode(bool on)
     // Told by the worker, which alone posts through the held events, once the switch-off is answered. The
     // recording's end is switched off more than once (the window's stop, then the link's own resume): a later
     // switch-off with the logger already off keeps the end untold, rather than forgetting it.
-    if (!on)
-        m_restartHeld = false;
+    // A restart held for the ECU's identity belongs to the recording that is switched now.
+    m_restartHeld = false;
     if (on)
         m_recordingEnded = false;
     else if (was)
