@@ -226,6 +226,7 @@ void TriggerLogManager::start()
     m_unit = m_deviceController->unitGivenNow(RecordName);
     m_framesTaken = 0;
     m_endedByItsLink = false;
+    m_anotherEcu.clear();
     if (m_deviceController->getDeviceMode() == ECUInfo::MODE_TRIGGER_FRAME)
     {
         TriggerFrameController* tf = triggerFrameControllerOf(m_deviceController);
@@ -283,6 +284,8 @@ void TriggerLogManager::watchLink()
     const bool lost = menuRecording ? menuRecording->linkEnded() : !m_deviceController->isConnected();
     if (menuRecording && !menuRecording->anotherEcu().empty())
         why = OperationEnd::anotherEcuAnswers(menuRecording->anotherEcu(), menuRecording->recordedEcu());
+    else if (!menuRecording && !m_anotherEcu.empty())
+        why = OperationEnd::anotherEcuAnswers(m_anotherEcu, m_unit.unit());
     else if (lost)
         why = "the link to the ECU was lost";
     else if (!m_unit.empty() && !answers.empty() && answers != m_unit.unit())
@@ -377,6 +380,13 @@ void TriggerLogManager::OnGeneralEvent(GeneralEvent& event)
 {
     if (event.GetString() == "chb" && m_controller)
         m_controller->changeBaudrate(event.GetInt(), static_cast<wxEvtHandler*>(event.GetClientData()));
+    // The frame link read another ECU than the recording's after its logger fell silent: told now, before the
+    // link's loss that follows would end it as a lost link.
+    if (event.GetString() == "TRIGGER_LOG_ANOTHER_ECU" && dynamic_cast<TriggerLogControllerTF*>(m_controller))
+    {
+        m_anotherEcu = event.GetVariant().IsNull() ? wxString() : event.GetVariant().GetString();
+        watchLink();
+    }
 }
 
 void TriggerLogManager::OnTriggerFrameLogEvent(TriggerFrameEvent& event)

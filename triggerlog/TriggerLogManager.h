@@ -137,6 +137,8 @@ private:
     OperationUnit m_unit{wxString(), wxString()};
     long m_framesTaken = 0;
     bool m_endedByItsLink = false;
+    /// The serial number the frame link read of another ECU than the recording's (empty: none).
+    wxString m_anotherEcu;
     /// The menu-mode recording stopped the link's own traffic and has not handed it back: the close starts
     /// the link again, unless it came back by another road since.
     bool m_linkTaken = false;

@@ -668,6 +668,10 @@ void QuorDeviceController::identityRead(const FirmwareInfo& info)
     // was given for the one before is kept or told as after a pull; none of it reaches this one.
     Logger::log(LOG_ERROR, "another ECU answers (serial number " + info.getSerialNumber() + ", where " +
                                kept + " was): it is taken as a new unit");
+    // A recording read who answers before its logger's restart: it ends naming the other ECU, before the
+    // loss below would have it tell a lost link.
+    if (m_tfController)
+        m_tfController->tellRecordingOfAnotherEcu(info.getSerialNumber());
     m_isFirstDetection = false;
     lineLost(true, false);
 }

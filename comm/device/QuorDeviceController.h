@@ -71,6 +71,9 @@ public:
         (void)unit;
         return 0;
     }
+    /// Another ECU (`unit` its serial number) answered the read of who answers during a recording: the
+    /// recording hears of it, at once, before the link is taken as lost.
+    virtual void tellRecordingOfAnotherEcu(const wxString& unit) { (void)unit; }
     /// Tells at once of the writes the ECU answered that no event told yet (the link is about to be
     /// reported gone, which must not overtake them).
     virtual void deliverWriteAnswers() {}

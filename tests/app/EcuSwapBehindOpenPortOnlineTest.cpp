@@ -155,9 +155,10 @@ enum class Road
     /// Tools > Firmware > Firmware patch upload of the coolant patch: the cable goes as its patch check
     /// tells its result, before the link comes back into the ECU's mode.
     PatchUploadEnd,
-    /// Tools > Record triggerlog on the menu-mode link, recording, the ECU silent until the reader's restarts
-    /// and its query of the link went unanswered; the other unit then answers behind the same open port, the
-    /// recording ends by itself, its link going on as after a pull, and the window is closed after.
+    /// Tools > Record triggerlog, recording, the ECU silent until the menu-mode reader's restarts and its
+    /// query of the link, or the frame link's reads of the serial number, went unanswered; the other unit
+    /// then answers behind the same open port, the recording ends by itself, its link going on as after a
+    /// pull, and the window is closed after.
     TriggersLinkLost,
 };
 
@@ -246,6 +247,8 @@ const SwapCase SwapCases[] = {
     {"FrameLinkPatchUploadEnd", true, Road::PatchUploadEnd, 0},
     // The silence lasts until the link gave the ECU up for silent under the recording: it is ended then.
     {"MenuLinkTriggersLinkLost", false, Road::TriggersLinkLost, 600000},
+    // The frame link reads who answers before the silent logger's restart; unanswered, it ends as lost.
+    {"FrameLinkTriggersLinkLost", true, Road::TriggersLinkLost, 600000},
 };
 
 /// The cell typed: the grid's row above the bottom one (the stored table's second row), third column.
@@ -673,10 +676,11 @@ protected:
         ASSERT_TRUE(runEventLoopUntil([&] { return !triggersWindow(); }, 60000)) << "the window stayed";
     }
 
-    /// Waits in the silence until the menu-mode reader has given the ECU up for silent, then ends the
-    /// silence. The reader holds a port that stays open, which it never takes for lost: it restarts the
-    /// silent log five times (each "Man" and the serial's "mci") and asks the link ("Man", "mxc"), all of it
-    /// lost in the silence, before the other unit answers.
+    /// Waits in the silence until the recording's link has given the ECU up for silent, then ends the
+    /// silence. The menu-mode reader holds a port that stays open, which it never takes for lost: it restarts
+    /// the silent log five times (each "Man" and the serial's "mci") and asks the link ("Man", "mxc"), all of
+    /// it lost in the silence, before the other unit answers. The frame link asks the serial number until its
+    /// tries run out, and then looks for the ECU again.
     void untilTheLinkIsLostUnderTheRecording()
     {
         const long restartsAndQuery = 6 * 5 + 6;

@@ -539,4 +539,146 @@ TEST_F(MenuRecordingBehindAnOpenPort, AfterASilenceHeldTheOtherUnitTakesNoSwitch
     recordAndSwap(SwapCuts[2]);
 }
 
+namespace {
+
+struct SilentLoggerCase
+{
+    const char* name;
+    /// The cable goes to the other unit (777001), whose logger is off, after a silence; else the same
+    /// unit's logger falls silent (the wheel stops).
+    bool otherUnit;
+    /// Requests for the ECU's details the same unit leaves unanswered, as at a line it hears badly.
+    int unansweredDetails;
+};
+
+/// The trigger-frame recording through one port that stays open: its logger falls silent, and the link
+/// starts it again only once the ECU behind the port has told its serial number.
+class FrameRecordingBehindAnOpenPort : public RecordingCut
+{
+protected:
+    FrameRecordingBehindAnOpenPort() : RecordingCut(false)
+    {
+        addTestPages(m_other);
+        m_other.setSerialText(OtherUnit);
+        m_other.setMode(SimK7Ecu::TRIGGER_FRAME);
+        m_other.setBaudRate(57600);
+        m_other.setTriggerLogStream(m_wheel.stream(4));
+        m_other.setTriggerWheelTurning(true);
+    }
+    ~FrameRecordingBehindAnOpenPort() override
+    {
+        m_manager.reset();
+        if (m_controller)
+            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
+        m_controller.reset();
+        m_relay.stop();
+        m_other.stop();
+    }
+
+    void silenceTheLogger(const SilentLoggerCase& row);
+
+    SimK7Ecu m_other;
+    EcuRelay m_relay{m_ecu, m_other};
+};
+
+/// Each way the logger falls silent.
+const SilentLoggerCase SilentLoggers[] = {
+    {"SameUnit", false, 0},
+    {"AnotherUnit", true, 0},
+    {"SameUnitAfterAnUnansweredRead", false, 1},
+};
+
+constexpr int LoggerSwitch = TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND;
+constexpr int DetailsRead = TriggerFrameEx::READ_ECU_DETAILS_REQUEST;
+
+} // namespace
+
+// Same unit: the restart goes, after the serial number was read (also when that read went unanswered at
+// first). Another unit: it takes no switch of a logger, and the recording ends naming it. Before, the
+// restart went at once to whichever ECU answered.
+void FrameRecordingBehindAnOpenPort::silenceTheLogger(const SilentLoggerCase& row)
+{
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(m_other.startPty());
+    ASSERT_TRUE(m_relay.start());
+    ::unlink(m_dir.file("ecu").c_str());
+    ASSERT_EQ(::symlink(m_relay.slavePath().c_str(), m_dir.file("ecu").c_str()), 0);
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+
+    m_manager = std::make_unique<TriggerLogManager>(m_controller.get(), wxString(), &m_side);
+    ASSERT_TRUE(m_manager->m_ready);
+    m_manager->handleButtons(TriggerLogManager::BUTTON_START);
+    ASSERT_NE(dynamic_cast<TriggerLogControllerTF*>(m_manager->getController()), nullptr);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_manager->m_triggerLog->m_rawData.size() > 64; }, 30000))
+        << "no trigger frames came";
+    const int starts = m_ecu.triggerLogStarts();
+
+    if (row.otherUnit)
+    {
+        m_relay.swap(1500, false);
+        ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 60000))
+            << "the end was not told";
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return std::find(m_side.serials.begin(), m_side.serials.end(), OtherUnit) !=
+                       m_side.serials.end();
+            },
+            60000))
+            << "the other unit was not connected";
+        // Long enough for anything queued behind the link's own to leave, or a second end to be told.
+        runEventLoopFor(1000);
+
+        const std::vector<int> taken = m_other.triggerFrameTypesOf(OtherUnit);
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), LoggerSwitch), 0)
+            << "the other unit took a switch of the first unit's logger";
+        EXPECT_EQ(m_other.triggerLogStarts(), 0);
+        ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times";
+        const wxString& told = m_boxes.shown.front();
+        EXPECT_TRUE(told.StartsWith("Tools > Record triggerlog was not finished: another ECU answers now "
+                                    "(serial number v1.1_u777001, where v1.1_u482913 was) after "))
+            << told;
+        EXPECT_TRUE(told.EndsWith("; what came is kept in " + m_manager->m_fileName)) << told;
+        ASSERT_EQ(m_side.ended.size(), 1u);
+        EXPECT_EQ(m_side.ended.front(), told);
+        EXPECT_EQ(m_manager->getController(), nullptr) << "the recording goes on";
+        return;
+    }
+
+    m_ecu.faults().unansweredDetails = row.unansweredDetails;
+    m_ecu.setTriggerWheelTurning(false);
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_ecu.triggerLogStarts() > starts; }, 60000))
+        << "the silent logger was not started again";
+    ASSERT_TRUE(m_boxes.shown.empty()) << m_boxes.shown.front();
+    const std::vector<int> taken = m_ecu.triggerFrameTypesOf(SimK7Ecu::SerialText);
+    const auto restart = std::find(taken.rbegin(), taken.rend(), LoggerSwitch);
+    ASSERT_NE(restart, taken.rend());
+    const auto before = std::find(restart + 1, taken.rend(), LoggerSwitch);
+    const long reads = std::count(restart + 1, before, DetailsRead);
+    EXPECT_GE(reads, 4 + row.unansweredDetails) << "the restart went before the ECU's serial number was read";
+    EXPECT_NE(m_manager->getController(), nullptr) << "the recording ended";
+    EXPECT_TRUE(m_side.ended.empty());
+    EXPECT_EQ(m_side.count(QDC_EVENT_DEVICE_DISCONNECTED), 0) << "the same unit was taken as lost";
+    m_manager->handleButtons(TriggerLogManager::BUTTON_STOP);
+    EXPECT_TRUE(runEventLoopUntil([&] { return m_ecu.triggerLogStops() > 0; }, 30000))
+        << "the ECU's logger was left on";
+}
+
+TEST_F(FrameRecordingBehindAnOpenPort, TheSameUnitsSilentLoggerIsStartedAgainAfterItsSerialNumber)
+{
+    silenceTheLogger(SilentLoggers[0]);
+}
+
+TEST_F(FrameRecordingBehindAnOpenPort, AnotherUnitTakesNoStartOfTheLoggerAndTheRecordingEndsNamingIt)
+{
+    silenceTheLogger(SilentLoggers[1]);
+}
+
+TEST_F(FrameRecordingBehindAnOpenPort, AnUnansweredReadOfTheSerialNumberIsAskedAgainAndTheLoggerStarts)
+{
+    silenceTheLogger(SilentLoggers[2]);
+}
+
 } // namespace recording_cut

@@ -136,11 +136,18 @@ void TriggerFrameCommunicationClient::read(unsigned char* data, int length)
             sleepMs(sleep);
         if (tl)
         {
+            if (!m_controller->onTriggerLogIdle())
+            {
+                m_finished = true;
+                return;
+            }
             if (++m_idleCount > IdleLimit)
             {
                 m_controller->onTriggerLogNoData();
                 m_idleCount = 0;
-                if (!m_lastFrameWasCrcError)
+                // Nothing else reaches the line while the link reads who answers: the mode command would
+                // run into the read's frames on the ECU's side.
+                if (!m_lastFrameWasCrcError && !m_controller->identityAwaited())
                     m_sendModeCommand = true;
             }
         }

@@ -558,6 +558,11 @@ bool TriggerFrameCommunicationController::poll(TriggerFrameExPtr& out)
     parkHeldRequests();
     if (m_triggerLogMode)
     {
+        if (m_restartHeld && !m_awaitIdentity)
+        {
+            m_restartHeld = false;
+            queueLoggerRestart();
+        }
         TriggerFrameRequest front;
         if (!m_queue.empty() && isTLogRequest(front = m_queue.front()))
         {
@@ -742,6 +747,19 @@ bool TriggerFrameCommunicationController::onIdle()
     return !timedOut;
 }
 
+bool TriggerFrameCommunicationController::onTriggerLogIdle()
+{
+    // Only the link's read of who answers waits for its answer in trigger-log mode: its time-outs run here,
+    // as onIdle runs them outside it, so that an unanswered read is asked again and ends with the link when
+    // its tries run out, instead of holding the logger's restart for good.
+    if (!m_awaitIdentity)
+        return true;
+    const bool timedOut = m_handler->isTimedout(getTimeStamp());
+    if (m_handler->takeResent())
+        m_identityReadBroken = true;
+    return !timedOut;
+}
+
 void TriggerFrameCommunicationController::doubtIdentity(const wxString& why)
 {
     if (m_awaitIdentity)
@@ -800,7 +818,7 @@ long TriggerFrameCommunicationController::longestSilence()
 
 void TriggerFrameCommunicationController::timeout()
 {
-    if (m_triggerLogMode)
+    if (m_triggerLogMode && !m_awaitIdentity)
         return;
     std::shared_ptr<TriggerFrameRequest> last = m_handler->getLastRequest();
     if (!last)
@@ -822,19 +840,34 @@ void TriggerFrameCommunicationController::setTriggerLogMode(bool on)
     // Told by the worker, which alone posts through the held events, once the switch-off is answered. The
     // recording's end is switched off more than once (the window's stop, then the link's own resume): a later
     // switch-off with the logger already off keeps the end untold, rather than forgetting it.
+    // A restart held for the ECU's identity belongs to the recording that is switched now.
+    m_restartHeld = false;
     if (on)
         m_recordingEnded = false;
     else if (was)
         m_recordingEnded = true;
 }
 
-void TriggerFrameCommunicationController::onTriggerLogNoData()
+void TriggerFrameCommunicationController::queueLoggerRestart()
 {
-    ++m_noDataCount;
     const unsigned char payload[2] = {64, 3};
     m_queue.push_back(TriggerFrameRequest(
         std::make_shared<TriggerFrameEx>(TriggerFrameEx::TEST_TOOLS_STUFFED_TYPE_COMMAND, payload, 2)));
     m_awaitingTriggerLogData = true;
+}
+
+void TriggerFrameCommunicationController::onTriggerLogNoData()
+{
+    ++m_noDataCount;
+    // A silent logger may be a cable moved to another car's ECU, which the recording heeds nowhere else: its
+    // restart waits until the ECU there has told its serial number, and goes to the same ECU only.
+    if (m_triggerLogMode && (m_awaitIdentity || !answeringUnit().empty()))
+    {
+        m_restartHeld = true;
+        doubtIdentity("the trigger logger fell silent");
+    }
+    else
+        queueLoggerRestart();
     if (m_noDataCount > 2)
     {
         postGeneral(TriggerLogNoData, 1);

@@ -234,7 +234,14 @@ public:
     bool onCRCError();
     bool onIdle();
     void timeout();
+    /// The trigger logger fell silent: its start is sent again, once the ECU that answers has told its
+    /// serial number when one was known (IdentityInDoubt), and only to the same ECU.
     void onTriggerLogNoData();
+    /// A quiet line in trigger-log mode: false when the read of who answers ran out of tries (the link
+    /// ends as after any time-out).
+    bool onTriggerLogIdle();
+    /// Only the ECU's details leave until the ECU that answers is known (awaitIdentity).
+    bool identityAwaited() const { return m_awaitIdentity; }
     void onBaudRateReset();
     void onRawInput(const wxMemoryBuffer& bytes);
     /// Posts a GeneralEvent named `name` whose text value "detail" is `detail`: a condition the link
@@ -306,6 +313,9 @@ private:
 
     int m_noDataCount = 0;
     bool m_awaitingTriggerLogData = false;
+    /// The logger's restart waits for the ECU's identity (worker thread).
+    std::atomic<bool> m_restartHeld{false};
+    void queueLoggerRestart();
     SafeQueue<TriggerFrameRequest> m_queue;
     std::unique_ptr<SynchronousHandler> m_handler;
     // Changed on the GUI thread, read on the worker: guarded by its own mutex.

@@ -467,7 +467,10 @@ void TriggerFrameController::OnTriggerFrameEvent(TriggerFrameEvent& event)
     }
     if (kind == TriggerFrameEvent::FRAME_TIMEOUT)
     {
-        if (m_tfcc->isTriggerLogMode())
+        // A read of who answers that ran out of tries ends the link, in a recording too: a logger switched on
+        // again here would go to whichever ECU answers.
+        const bool identityRead = frame && frame->getType() == TriggerFrameEx::READ_ECU_DETAILS_REQUEST;
+        if (m_tfcc->isTriggerLogMode() && !identityRead)
         {
             m_triggerLogHandler->reenableTriggerLog();
             return;

@@ -94,6 +94,8 @@ public:
     /// `endToldAlready`: the recording was told ended (TriggerFrameRequest::endToldAlready).
     void disableTriggerLog(bool endToldAlready = false);
     void SetTriggerLogEventHandler(wxEvtHandler* handler) { m_triggerLogEventHandler = handler; }
+    /// The recording's handler (null while none records).
+    wxEvtHandler* triggerLogEventHandler() const { return m_triggerLogEventHandler; }
     /// Tells the owner, at once and in order, of every SRAM write the ECU answered and no event told yet;
     /// called as the answers come, and by the owner before it reports the end of the link.
     void deliverWriteAnswers();

@@ -164,6 +164,17 @@ void TriggerFrameLinkAdapter::identityMatched(const wxString& unit)
         queue->identityMatched(unit.ToStdString());
 }
 
+void TriggerFrameLinkAdapter::tellRecordingOfAnotherEcu(const wxString& unit)
+{
+    wxEvtHandler* recording = m_controller ? m_controller->triggerLogEventHandler() : nullptr;
+    if (!recording)
+        return;
+    GeneralEvent another(0);
+    another.SetString("TRIGGER_LOG_ANOTHER_ECU");
+    another.SetVariant(wxVariant(unit));
+    recording->ProcessEvent(another);
+}
+
 size_t TriggerFrameLinkAdapter::anotherEcu(const wxString& unit)
 {
     TriggerFrameCommunicationController* queue = m_controller ? m_controller->getQueue() : nullptr;

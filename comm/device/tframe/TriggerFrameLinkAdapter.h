@@ -37,6 +37,7 @@ public:
     void awaitIdentity() override;
     void identityMatched(const wxString& unit) override;
     size_t anotherEcu(const wxString& unit) override;
+    void tellRecordingOfAnotherEcu(const wxString& unit) override;
     void deliverWriteAnswers() override;
     void detachOwner() override;
 
