@@ -148,8 +148,11 @@ void SDCardDialog::beginOperation(const char* command)
     m_endTold = false;
     m_linkEndsAtBegin = m_deviceController->linkEnds();
     // Given now, by the menu or the window's button, for the ECU on the line now: each later block goes to
-    // that ECU only. The menu's link was stopped for the card and knows no ECU until it finds one again.
+    // that ECU only. The menu's link was stopped for the card and knows no ECU until it finds one again: a
+    // button pressed meanwhile (no menu's scope names the ECU) is given for the one it knew as it stopped.
     m_unit = m_deviceController->unitGivenNow(command);
+    if (m_unit.unit().empty() && m_linkHeld && !m_triggerFrameMode)
+        m_unit = OperationUnit(m_heldFor, command);
     if (auto* card = dynamic_cast<SDCardControllerTF*>(m_sdController.get()))
         card->setUnit(m_unit);
     else if (auto* menuCard = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
@@ -288,8 +291,7 @@ void SDCardDialog::createLiveController()
     }
     // The card's text menu serves every mode the link can switch from; the controller brings the ECU
     // into it.
-    m_deviceController->stop(1);
-    m_linkHeld = true;
+    holdLink();
     m_sdController = std::make_unique<SDCardControllerManMode>(m_deviceController, this);
 }
 
@@ -622,8 +624,7 @@ void SDCardDialog::OnRescanButton(wxCommandEvent&)
     if (m_sdController && !m_triggerFrameMode)
     {
         // The card's menu keeps the link: the search starts afresh on it, after what ran before.
-        m_deviceController->stop(1);
-        m_linkHeld = true;
+        holdLink();
         beginOperation(SearchName);
         m_sdController->search();
         return;
@@ -648,6 +649,15 @@ void SDCardDialog::takeLink()
     m_idleWatch.Stop();
     if (m_triggerFrameMode || m_linkHeld || !m_deviceController)
         return;
+    holdLink();
+}
+
+void SDCardDialog::holdLink()
+{
+    // Stopped again while held (what ran before ends), the link knows no ECU already: the one it knew as it
+    // was first stopped stays the window's.
+    if (!m_linkHeld)
+        m_heldFor = m_deviceController->unitGivenNow(wxString()).unit();
     m_deviceController->stop(1);
     m_linkHeld = true;
 }

@@ -81,6 +81,8 @@ private:
     /// stays up, the card's requests stopping its realtime polling), and what waits for the program's
     /// dialogs waits for this one too.
     void takeLink();
+    /// Stops the menu's link for the card, keeping the ECU it knows on its line.
+    void holdLink();
     /// Between operations: the trigger-frame link polls its realtime data again (at the card's rate until
     /// the window closes), so that a pull is seen; a menu link a cut gave to the program stays the
     /// program's, and one still stopped for the card has its port watched (watchIdlePort); and what waited
@@ -150,6 +152,9 @@ private:
     bool m_linkGivenBack = false;
     /// The menu's link is stopped for the card: no cut and no lend back has given it to the program since.
     bool m_linkHeld = false;
+    /// The ECU on the menu's line as the window stopped the link for the card: the stopped link knows none,
+    /// and a button of the window is given for this one while the link stays held.
+    wxString m_heldFor;
     wxTimer m_linkWatch;
     /// Looks at the held port of the menu's link while the window waits for the user.
     wxTimer m_idleWatch;
