@@ -427,21 +427,21 @@ struct SwapCut
     bool held;
 };
 
-/// The menu-mode recording through one port that stays open while the cable goes from the first unit to
-/// the other (unit 777001), whose logger is off: the first unit's log falls silent for the reader.
-class MenuRecordingBehindAnOpenPort : public RecordingCut
+/// A recording through one port that stays open while the cable may go from the first unit to the other
+/// (unit 777001), whose logger is off and whose wheel turns as the first one's.
+class RecordingBehindAnOpenPort : public RecordingCut
 {
 protected:
-    MenuRecordingBehindAnOpenPort() : RecordingCut(true)
+    explicit RecordingBehindAnOpenPort(bool menuMode) : RecordingCut(menuMode)
     {
         addTestPages(m_other);
         m_other.setSerialText(OtherUnit);
-        m_other.setMode(SimK7Ecu::MAN);
+        m_other.setMode(menuMode ? SimK7Ecu::MAN : SimK7Ecu::TRIGGER_FRAME);
         m_other.setBaudRate(57600);
         m_other.setTriggerLogStream(m_wheel.stream(4));
         m_other.setTriggerWheelTurning(true);
     }
-    ~MenuRecordingBehindAnOpenPort() override
+    ~RecordingBehindAnOpenPort() override
     {
         m_manager.reset();
         if (m_controller)
@@ -450,6 +450,67 @@ protected:
         m_relay.stop();
         m_other.stop();
     }
+
+    /// Connects the first unit through the relay and records until trigger frames came.
+    template <class Controller> void recordThroughTheRelay()
+    {
+        ASSERT_TRUE(m_ecu.startPty());
+        ASSERT_TRUE(m_other.startPty());
+        ASSERT_TRUE(m_relay.start());
+        ::unlink(m_dir.file("ecu").c_str());
+        ASSERT_EQ(::symlink(m_relay.slavePath().c_str(), m_dir.file("ecu").c_str()), 0);
+        m_controller = std::make_unique<QuorDeviceController>(m_config);
+        m_controller->setEventHandler(&m_side);
+        m_controller->start(m_config, 0);
+        ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+
+        m_manager = std::make_unique<TriggerLogManager>(m_controller.get(), wxString(), &m_side);
+        ASSERT_TRUE(m_manager->m_ready);
+        m_manager->handleButtons(TriggerLogManager::BUTTON_START);
+        ASSERT_NE(dynamic_cast<Controller*>(m_manager->getController()), nullptr);
+        ASSERT_TRUE(runEventLoopUntil([&] { return m_manager->m_triggerLog->m_rawData.size() > 64; }, 30000))
+            << "no trigger frames came";
+    }
+
+    /// Waits for the recording's end and the other unit's connection after a swap, then checks that the
+    /// recording ended once, in one box naming the other ECU, and that the other unit's logger was not
+    /// switched on.
+    void expectTheRecordingEndedNamingTheOther()
+    {
+        ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 60000))
+            << "the end was not told";
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] {
+                return std::find(m_side.serials.begin(), m_side.serials.end(), OtherUnit) !=
+                       m_side.serials.end();
+            },
+            60000))
+            << "the other unit was not connected";
+        // Long enough for anything queued behind the link's own to leave, or a second end to be told.
+        runEventLoopFor(1000);
+
+        EXPECT_EQ(m_other.triggerLogStarts(), 0);
+        ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times";
+        const wxString& told = m_boxes.shown.front();
+        EXPECT_TRUE(told.StartsWith("Tools > Record triggerlog was not finished: another ECU answers now "
+                                    "(serial number v1.1_u777001, where v1.1_u482913 was) after "))
+            << told;
+        EXPECT_TRUE(told.EndsWith("; what came is kept in " + m_manager->m_fileName)) << told;
+        ASSERT_EQ(m_side.ended.size(), 1u);
+        EXPECT_EQ(m_side.ended.front(), told);
+        EXPECT_EQ(m_manager->getController(), nullptr) << "the recording goes on";
+    }
+
+    SimK7Ecu m_other;
+    EcuRelay m_relay{m_ecu, m_other};
+};
+
+/// The menu-mode recording through that port: the first unit's log falls silent for the reader as the cable
+/// goes.
+class MenuRecordingBehindAnOpenPort : public RecordingBehindAnOpenPort
+{
+protected:
+    MenuRecordingBehindAnOpenPort() : RecordingBehindAnOpenPort(true) {}
     /// The switches of a trigger logger the other unit took, the link's own way out of the menu
     /// ("mde00bye.") not among them.
     long switchesTakenByTheOther() const
@@ -463,9 +524,6 @@ protected:
     }
 
     void recordAndSwap(const SwapCut& cut);
-
-    SimK7Ecu m_other;
-    EcuRelay m_relay{m_ecu, m_other};
 };
 
 /// The cable's moves: between two bytes, after a silence in which what the program sends is lost, and
@@ -484,44 +542,10 @@ const SwapCut SwapCuts[] = {
 // after a pull. Before, the silent log's stop went to whichever ECU answered.
 void MenuRecordingBehindAnOpenPort::recordAndSwap(const SwapCut& cut)
 {
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(m_other.startPty());
-    ASSERT_TRUE(m_relay.start());
-    ::unlink(m_dir.file("ecu").c_str());
-    ASSERT_EQ(::symlink(m_relay.slavePath().c_str(), m_dir.file("ecu").c_str()), 0);
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
-
-    m_manager = std::make_unique<TriggerLogManager>(m_controller.get(), wxString(), &m_side);
-    ASSERT_TRUE(m_manager->m_ready);
-    m_manager->handleButtons(TriggerLogManager::BUTTON_START);
-    ASSERT_NE(dynamic_cast<TriggerLogControllerMan*>(m_manager->getController()), nullptr);
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_manager->m_triggerLog->m_rawData.size() > 64; }, 30000))
-        << "no trigger frames came";
+    ASSERT_NO_FATAL_FAILURE(recordThroughTheRelay<TriggerLogControllerMan>());
     m_relay.swap(cut.silenceMs, cut.held);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 60000)) << "the end was not told";
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] {
-            return std::find(m_side.serials.begin(), m_side.serials.end(), OtherUnit) != m_side.serials.end();
-        },
-        60000))
-        << "the other unit was not connected";
-    // Long enough for anything queued behind the link's own to leave, or a second end to be told.
-    runEventLoopFor(1000);
-
+    expectTheRecordingEndedNamingTheOther();
     EXPECT_EQ(switchesTakenByTheOther(), 0) << "the other unit took a switch of the first unit's logger";
-    EXPECT_EQ(m_other.triggerLogStarts(), 0);
-    ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times";
-    const wxString& told = m_boxes.shown.front();
-    EXPECT_TRUE(told.StartsWith("Tools > Record triggerlog was not finished: another ECU answers now (serial "
-                                "number v1.1_u777001, where v1.1_u482913 was) after "))
-        << told;
-    EXPECT_TRUE(told.EndsWith("; what came is kept in " + m_manager->m_fileName)) << told;
-    ASSERT_EQ(m_side.ended.size(), 1u);
-    EXPECT_EQ(m_side.ended.front(), told);
-    EXPECT_EQ(m_manager->getController(), nullptr) << "the recording goes on";
 }
 
 TEST_F(MenuRecordingBehindAnOpenPort, BetweenTwoBytesTheOtherUnitTakesNoSwitchOfTheRecording)
@@ -553,32 +577,12 @@ struct SilentLoggerCase
 
 /// The trigger-frame recording through one port that stays open: its logger falls silent, and the link
 /// starts it again only once the ECU behind the port has told its serial number.
-class FrameRecordingBehindAnOpenPort : public RecordingCut
+class FrameRecordingBehindAnOpenPort : public RecordingBehindAnOpenPort
 {
 protected:
-    FrameRecordingBehindAnOpenPort() : RecordingCut(false)
-    {
-        addTestPages(m_other);
-        m_other.setSerialText(OtherUnit);
-        m_other.setMode(SimK7Ecu::TRIGGER_FRAME);
-        m_other.setBaudRate(57600);
-        m_other.setTriggerLogStream(m_wheel.stream(4));
-        m_other.setTriggerWheelTurning(true);
-    }
-    ~FrameRecordingBehindAnOpenPort() override
-    {
-        m_manager.reset();
-        if (m_controller)
-            m_controller->stop(QuorDeviceController::FLAG_SILENT_STOP);
-        m_controller.reset();
-        m_relay.stop();
-        m_other.stop();
-    }
+    FrameRecordingBehindAnOpenPort() : RecordingBehindAnOpenPort(false) {}
 
     void silenceTheLogger(const SilentLoggerCase& row);
-
-    SimK7Ecu m_other;
-    EcuRelay m_relay{m_ecu, m_other};
 };
 
 /// Each way the logger falls silent.
@@ -598,52 +602,16 @@ constexpr int DetailsRead = TriggerFrameEx::READ_ECU_DETAILS_REQUEST;
 // restart went at once to whichever ECU answered.
 void FrameRecordingBehindAnOpenPort::silenceTheLogger(const SilentLoggerCase& row)
 {
-    ASSERT_TRUE(m_ecu.startPty());
-    ASSERT_TRUE(m_other.startPty());
-    ASSERT_TRUE(m_relay.start());
-    ::unlink(m_dir.file("ecu").c_str());
-    ASSERT_EQ(::symlink(m_relay.slavePath().c_str(), m_dir.file("ecu").c_str()), 0);
-    m_controller = std::make_unique<QuorDeviceController>(m_config);
-    m_controller->setEventHandler(&m_side);
-    m_controller->start(m_config, 0);
-    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
-
-    m_manager = std::make_unique<TriggerLogManager>(m_controller.get(), wxString(), &m_side);
-    ASSERT_TRUE(m_manager->m_ready);
-    m_manager->handleButtons(TriggerLogManager::BUTTON_START);
-    ASSERT_NE(dynamic_cast<TriggerLogControllerTF*>(m_manager->getController()), nullptr);
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_manager->m_triggerLog->m_rawData.size() > 64; }, 30000))
-        << "no trigger frames came";
+    ASSERT_NO_FATAL_FAILURE(recordThroughTheRelay<TriggerLogControllerTF>());
     const int starts = m_ecu.triggerLogStarts();
 
     if (row.otherUnit)
     {
         m_relay.swap(1500, false);
-        ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty(); }, 60000))
-            << "the end was not told";
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] {
-                return std::find(m_side.serials.begin(), m_side.serials.end(), OtherUnit) !=
-                       m_side.serials.end();
-            },
-            60000))
-            << "the other unit was not connected";
-        // Long enough for anything queued behind the link's own to leave, or a second end to be told.
-        runEventLoopFor(1000);
-
+        expectTheRecordingEndedNamingTheOther();
         const std::vector<int> taken = m_other.triggerFrameTypesOf(OtherUnit);
         EXPECT_EQ(std::count(taken.begin(), taken.end(), LoggerSwitch), 0)
             << "the other unit took a switch of the first unit's logger";
-        EXPECT_EQ(m_other.triggerLogStarts(), 0);
-        ASSERT_EQ(m_boxes.shown.size(), 1u) << "told " << m_boxes.shown.size() << " times";
-        const wxString& told = m_boxes.shown.front();
-        EXPECT_TRUE(told.StartsWith("Tools > Record triggerlog was not finished: another ECU answers now "
-                                    "(serial number v1.1_u777001, where v1.1_u482913 was) after "))
-            << told;
-        EXPECT_TRUE(told.EndsWith("; what came is kept in " + m_manager->m_fileName)) << told;
-        ASSERT_EQ(m_side.ended.size(), 1u);
-        EXPECT_EQ(m_side.ended.front(), told);
-        EXPECT_EQ(m_manager->getController(), nullptr) << "the recording goes on";
         return;
     }
 
