@@ -43,6 +43,30 @@ def until(condition, seconds=60.0, step=0.2):
     return None
 
 
+# How long the started program may take to join the bus: its start on a fresh root, which on two cold
+# processors beside another CI run's tests took more than 90 s.
+JOIN_BOUND = 300
+
+
+def joined(bus, app, work, out_name, log_dir):
+    """The program's application object once it has joined the bus; fails, saying which, where the program
+    ended first or the bound passed (with the tail of its output and of its log)."""
+    end = time.monotonic() + JOIN_BOUND
+    while time.monotonic() < end:
+        ref = bus.program()
+        if ref:
+            return ref
+        if app.poll() is not None:
+            break
+        time.sleep(0.2)
+    with open(os.path.join(work, out_name), errors='replace') as out:
+        print(''.join(out.readlines()[-30:]), file=sys.stderr)
+    if app.poll() is not None:
+        fail('the program ended (status %d) before it came onto the accessibility bus' % app.returncode,
+             log_dir)
+    fail('the program never came onto the accessibility bus within %d s' % JOIN_BOUND, log_dir)
+
+
 class Bus:
     """The accessibility bus of the session, as a screen reader reaches it."""
 

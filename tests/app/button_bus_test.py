@@ -22,7 +22,7 @@ import threading
 
 import dbus
 
-from bus_session import ACTION, ENTRY_ROLES, SENSITIVE, SHOWING, Bus, fail, program_root, start, stop, until
+from bus_session import ACTION, ENTRY_ROLES, SENSITIVE, SHOWING, Bus, fail, joined, program_root, start, stop, until
 
 EDIT = 'org.a11y.atspi.EditableText'
 SELECTION = 'org.a11y.atspi.Selection'
@@ -442,9 +442,7 @@ def main():
         bus = until(lambda: Bus(), 30)
         if not bus:
             fail('no accessibility bus in the session (at-spi2-core, scripts/install-deps.sh)')
-        ref = until(bus.program, 90)
-        if not ref:
-            fail('the program never came onto the accessibility bus', logs)
+        ref = joined(bus, app, work, 'out.txt', logs)
         program = Program(bus, ref, logs)
         # The new ECU's name, asked once it answers: left blank, as a user who only presses OK.
         naming = until(lambda: program.window('detected'), BOUND * 2)

@@ -13,7 +13,7 @@ import tempfile
 
 import dbus
 
-from bus_session import ENTRY_ROLES, SENSITIVE, SHOWING, Bus, fail, program_root, start, stop, until
+from bus_session import ENTRY_ROLES, JOIN_BOUND, SENSITIVE, SHOWING, Bus, fail, joined, program_root, start, stop, until
 
 
 def main():
@@ -29,9 +29,7 @@ def main():
         if not bus:
             fail('no accessibility bus in the session (at-spi2-core, scripts/install-deps.sh)')
         program_on_bus = bus.program
-        program_ref = until(program_on_bus, 90)
-        if not program_ref:
-            fail('the program never came onto the accessibility bus', logs)
+        program_ref = joined(bus, app, work, 'out.txt', logs)
 
         # The menu bar of the main window, once the start has built every menu.
         def menu_entries():
@@ -78,7 +76,7 @@ def main():
                     continue
             return None
 
-        found = until(box, 90)
+        found = until(box, JOIN_BOUND)
         if not found:
             fail('the start on a missing log showed no box with buttons on the bus', logs)
         top, buttons = found

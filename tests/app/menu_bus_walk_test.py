@@ -32,7 +32,7 @@ import dbus
 from Xlib import X, XK, display, error, protocol
 from Xlib.ext import xtest
 
-from bus_session import (ACTION, CHECKED, ENTRY_ROLES, SENSITIVE, SHOWING, Bus, fail, has, program_root,
+from bus_session import (ACTION, CHECKED, ENTRY_ROLES, SENSITIVE, SHOWING, Bus, fail, has, joined, program_root,
                          start, stop, until)
 
 # Entries left out, with why.
@@ -254,9 +254,7 @@ def main():
         bus = until(lambda: Bus(), 30)
         if not bus:
             fail('no accessibility bus in the session (at-spi2-core, scripts/install-deps.sh)')
-        program_ref = until(bus.program, 90)
-        if not program_ref:
-            fail('the program never came onto the accessibility bus', logs)
+        program_ref = joined(bus, app, work, 'out.txt', logs)
         menus = Menus(bus, program_ref)
         if not until(menus.load, 90, 0.5):
             fail('the bus lists no menu bar of fifty entries or more', logs)

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from bus_session import SENSITIVE, SHOWING, Bus, fail, program_root, start, stop, until
+from bus_session import SENSITIVE, SHOWING, Bus, fail, joined, program_root, start, stop, until
 from button_bus_test import BOUND, Press, Program, prepare_setup_wizard
 
 
@@ -216,9 +216,7 @@ def main():
         bus = until(lambda: Bus(), 30)
         if not bus:
             fail('no accessibility bus in the session (at-spi2-core, scripts/install-deps.sh)')
-        ref = until(bus.program, 90)
-        if not ref:
-            fail('the program never came onto the accessibility bus', logs)
+        ref = joined(bus, app, work, 'out.txt', logs)
         program = Program(bus, ref, logs)
         naming = until(lambda: program.window('detected'), BOUND * 2)
         if not naming:
