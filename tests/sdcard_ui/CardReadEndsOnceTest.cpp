@@ -680,6 +680,59 @@ TEST_P(CardCommandOnAnotherEcu, AnEraseWhoseQuestionStoodOpenAsTheCableMovedIsTo
     EXPECT_EQ(m_controller->unitOnTheLine(), wxString(card_read_ends::OtherUnit));
 }
 
+// The cable goes over to another ECU while a question of the command stands open, the port kept and nothing
+// read of who answers meanwhile (the erase's question; before a start's own command, the question after the
+// card's firmware version was read, the link stopped): answered Yes, the command's first byte goes only once
+// the ECU told its serial number, and the other ECU's card takes nothing.
+TEST_P(CardCommandOnAnotherEcu, AQuestionStandingOpenAsTheCableMovedHasTheCommandAskWhoAnswersFirst)
+{
+    const bool erase = GetParam().command == Command::Erase;
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    SimSdCard otherCard;
+    otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+    SimSdCardMenu otherMenu{otherCard};
+    const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+        &m_menu, [this](SimSdCardMenu* menu) { m_ecu.setSdCard(menu); });
+    // Without the ECU's firmware known, the start asks whether to go on.
+    if (!erase)
+        QuorContextHelper::removeObject("FirmwareInfo");
+    m_director = std::make_unique<SDCardDirector>(nullptr, m_controller.get());
+    ASSERT_TRUE(m_director->isReady());
+    unsigned asked = 0;
+    SDCardDirector::ask() = [&](const wxString&, const wxString&, long) {
+        ++asked;
+        m_ecu.setSdCard(&otherMenu);
+        m_ecu.setSerialText(card_read_ends::OtherUnit);
+        return int(wxYES);
+    };
+
+    give(GetParam().command);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty() || !m_notices.empty(); }, 120000))
+        << "the end was not told";
+    EXPECT_EQ(asked, 1u);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return m_controller->unitOnTheLine() == wxString(card_read_ends::OtherUnit); }, 60000))
+        << "the link did not connect the other ECU; it names " << m_controller->unitOnTheLine();
+
+    EXPECT_TRUE(m_notices.empty()) << "told as done: " << m_notices.front();
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    const wxString name = erase ? "Tools > SD Card log > Erase" : "Tools > SD Card log > Start";
+    const wxString kept = erase ? "nothing more of it was sent" : "the ECU was not asked to start logging";
+    EXPECT_EQ(m_boxes.shown.front().ToStdString(),
+              (name + " was not finished: another ECU answers now (serial number " +
+               card_read_ends::OtherUnit + ", where " + SimK7Ecu::SerialText + " was); " + kept)
+                  .ToStdString());
+    EXPECT_EQ(otherMenu.count("ms"), 0u) << "the other ECU's card took " << otherMenu.commands().front();
+    EXPECT_FALSE(otherMenu.logging) << "logging started on the other ECU";
+    EXPECT_EQ(otherCard.logs().size(), 1u) << "the other ECU's card was erased";
+    EXPECT_EQ(m_menu.count("msc") + m_menu.count("mse"), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(SdCardSwaps, CardCommandOnAnotherEcu,
                          ::testing::Values(CommandCase{"MenuEraseRepeatedAfterItsWait", Command::Erase, true},
                                            CommandCase{"MenuStartsVersionReadAgain", Command::Start, true}),
