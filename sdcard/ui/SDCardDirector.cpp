@@ -167,9 +167,10 @@ bool SDCardDirector::erase()
         return true;
     // Given for the ECU on the line as the user chose it, whoever answers once the question is answered.
     const OperationUnit unit = m_deviceController->unitGivenNow(EraseName);
-    if (question("Erase every log on the ECU's SD card?\n\nThe logs cannot be brought back; save the ones you "
-              "need first (Tools > SD Card log > Search SD files).",
-              "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
+    if (question(
+            "Erase every log on the ECU's SD card?\n\nThe logs cannot be brought back; save the ones you "
+            "need first (Tools > SD Card log > Search SD files).",
+            "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
     m_pendingStart = 2;
     if (!givenFor(unit) || !takeLink())
@@ -186,7 +187,7 @@ bool SDCardDirector::checkDifferentFw(const wxString& cardVersion, unsigned int 
     auto* info = dynamic_cast<FirmwareInfo*>(QuorContextHelper::getObject("FirmwareInfo"));
     if (!info)
         return question("Could not obtain firmware version. Continue?", "Warning",
-                     wxYES_NO | wxNO_DEFAULT | wxICON_ERROR) == wxYES;
+                        wxYES_NO | wxNO_DEFAULT | wxICON_ERROR) == wxYES;
     const wxString ecuVersion = info->getFirmwareVersionText();
     // Compared as numbers: as text 1.1.100 would count as older than 1.1.87 and skip the check.
     if (parseVersionText(ecuVersion) < FirmwareVersion(1, 1, 87))

@@ -416,7 +416,8 @@ TEST_P(CardListOfAnotherEcu, SaveAndSummaryAreRefusedUntilARescanAndNothingIsWri
         << "the pulled cable was not noticed";
     ASSERT_TRUE(m_ecu.plugCable(OtherUnit));
     ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
-    ASSERT_TRUE(runEventLoopUntil([&] { return m_controller->unitOnTheLine() == wxString(OtherUnit); }, 60000))
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return m_controller->unitOnTheLine() == wxString(OtherUnit); }, 60000))
         << "the link did not connect the other ECU; it names " << m_controller->unitOnTheLine();
     const long menuBefore = menuRequests();
     m_boxes.shown.clear();
@@ -429,12 +430,15 @@ TEST_P(CardListOfAnotherEcu, SaveAndSummaryAreRefusedUntilARescanAndNothingIsWri
     // Long enough for a block to be asked for.
     runEventLoopFor(1500);
 
-    const std::string words = std::string(" was not run: the list shows the logs on the SD card of the ECU ") +
-                              SimK7Ecu::SerialText + ", and the ECU " + OtherUnit +
-                              " answers now.\n\nPress Rescan to list the logs on its card.";
+    const std::string words =
+        std::string(" was not run: the list shows the logs on the SD card of the ECU ") +
+        SimK7Ecu::SerialText + ", and the ECU " + OtherUnit +
+        " answers now.\n\nPress Rescan to list the logs on its card.";
     ASSERT_EQ(m_boxes.shown.size(), 2u);
-    EXPECT_EQ(m_boxes.shown[0].ToStdString(), "Tools > SD Card log > Search SD files > Save checked files" + words);
-    EXPECT_EQ(m_boxes.shown[1].ToStdString(), "Tools > SD Card log > Search SD files > Create summary" + words);
+    EXPECT_EQ(m_boxes.shown[0].ToStdString(),
+              "Tools > SD Card log > Search SD files > Save checked files" + words);
+    EXPECT_EQ(m_boxes.shown[1].ToStdString(),
+              "Tools > SD Card log > Search SD files > Create summary" + words);
     EXPECT_TRUE(m_results.empty()) << "told saved: " << m_results.front();
     EXPECT_EQ(logsSaved("*.quorlog"), 0u);
     EXPECT_EQ(logsSaved("*.triggerlog"), 0u);
@@ -449,7 +453,8 @@ TEST_P(CardListOfAnotherEcu, SaveAndSummaryAreRefusedUntilARescanAndNothingIsWri
         return;
     press(SDP_RESCAN);
     ASSERT_FALSE(panel->IsShown());
-    ASSERT_TRUE(runEventLoopUntil([&] { return panel->IsShown(); }, 60000)) << "the card was not listed again";
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->IsShown(); }, 60000))
+        << "the card was not listed again";
     ASSERT_EQ(panel->m_fileList->GetItemCount(), 2);
     panel->setChecked(0, true);
     press(SDP_SAVE);
