@@ -97,7 +97,8 @@ private:
     /// watched until it ends.
     void beginOperation(const char* command);
     void endOperation();
-    /// The ECU an operation begun now would be given for, as beginOperation takes it; empty when none is known.
+    /// The ECU an operation begun now would be given for, as beginOperation takes it; empty when none is
+    /// known.
     wxString unitNow(const char* command) const;
     /// False, told in a box naming both ECUs and asking for a Rescan, when the list shown was read from the
     /// card of another ECU than the one on the line now: its sectors would be read from the other card.
