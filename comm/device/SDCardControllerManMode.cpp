@@ -65,6 +65,15 @@ CommunicationControllerClient* SDCardControllerManMode::onLine(SDCardManClient* 
     return client;
 }
 
+CommunicationControllerClient* SDCardControllerManMode::logger(int command)
+{
+    auto* client = new SDCardK7Logger(static_cast<SDLogCommand>(command), this);
+    onLine(client);
+    if (m_asksFirst.exchange(false))
+        client->asksWhoAnswersFirst();
+    return client;
+}
+
 CommunicationControllerClient* SDCardControllerManMode::clientFor(int operation)
 {
     switch (operation)
@@ -80,13 +89,13 @@ CommunicationControllerClient* SDCardControllerManMode::clientFor(int operation)
         return onLine(new SDCardFileSummary(m_file, this));
     }
     case OP_START_LOG:
-        return onLine(new SDCardK7Logger(SD_LOG_START, this));
+        return logger(SD_LOG_START);
     case OP_STOP_LOG:
-        return onLine(new SDCardK7Logger(SD_LOG_STOP, this));
+        return logger(SD_LOG_STOP);
     case OP_ERASE:
-        return onLine(new SDCardK7Logger(SD_LOG_ERASE, this));
+        return logger(SD_LOG_ERASE);
     case OP_FW_VERSION:
-        return onLine(new SDCardK7Logger(SD_LOG_FW_VERSION, this));
+        return logger(SD_LOG_FW_VERSION);
     default:
         return nullptr;
     }

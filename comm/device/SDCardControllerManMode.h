@@ -51,6 +51,10 @@ public:
         m_unit = unit;
     }
 
+    /// The next card command's client asks who answers before its first byte (a question stood open since
+    /// the link last read it, while the cable may have moved).
+    void asksWhoAnswersFirst() { m_asksFirst = true; }
+
     void search() override;
     void download(const MMCFilesDesc& file) override;
     /// Brings the link to the card's rate and the ECU into Man mode as a download does, then runs the
@@ -91,6 +95,8 @@ private:
     /// none.
     CommunicationControllerClient* clientFor(int operation);
     void postFailure(unsigned type);
+    /// A logging command's client, on the line's ledger and given for the card's ECU.
+    CommunicationControllerClient* logger(int command);
     /// Gives the client the line's ledger, so that it never takes the rest of an answer to the client
     /// before it (a cancelled download) for its own.
     CommunicationControllerClient* onLine(SDCardManClient* client);
@@ -106,6 +112,8 @@ private:
     std::mutex m_unitLock;
     wxString m_unit;
     std::shared_ptr<SDCardLineLedger> m_ledger;
+    /// Taken by the next logging command's client (asksWhoAnswersFirst).
+    std::atomic<bool> m_asksFirst{false};
     /// The ledger's blocks as the running operation began.
     unsigned m_blocksAtBegin = 0;
     /// The ledger's kept sectors of downloaded logs as the running operation began.

@@ -160,6 +160,27 @@ void SDCardDialog::beginOperation(const char* command)
     m_linkWatch.Start(LinkWatchMs);
 }
 
+wxString SDCardDialog::unitNow(const char* command) const
+{
+    const wxString unit = m_deviceController->unitGivenNow(command).unit();
+    if (unit.empty() && m_linkHeld && !m_triggerFrameMode)
+        return m_heldFor;
+    return unit;
+}
+
+bool SDCardDialog::listIsOfTheEcuNow(const char* command)
+{
+    if (m_onImage || !m_deviceController || m_listFor.empty())
+        return true;
+    const wxString now = unitNow(command);
+    if (now.empty() || now == m_listFor)
+        return true;
+    tell(wxString(command) + " was not run: the list shows the logs on the SD card of the ECU " + m_listFor +
+             ", and the ECU " + now + " answers now.\n\nPress Rescan to list the logs on its card.",
+         "Another ECU answers", wxOK | wxICON_ERROR);
+    return false;
+}
+
 void SDCardDialog::endOperation()
 {
     m_linkWatch.Stop();
@@ -418,6 +439,7 @@ void SDCardDialog::OnSDCardEvent(SDCardEvent& event)
         {
             m_downloadPanel->Show();
             m_files = event.GetFiles();
+            m_listFor = m_onImage ? wxString() : m_unit.unit();
             m_downloadPanel->UpdateFiles(m_files);
             m_downloadPanel->GetSizer()->Layout();
             m_downloadPanel->GetSizer()->Fit(m_downloadPanel);
@@ -484,6 +506,8 @@ void SDCardDialog::OnSaveSelected(wxCommandEvent&)
         tell("No files were selected", "Error", wxOK);
         return;
     }
+    if (!listIsOfTheEcuNow(SaveName))
+        return;
     SaveSelectedFiles();
 }
 
@@ -580,6 +604,8 @@ void SDCardDialog::OnCreateSummary(wxCommandEvent&)
         return;
     long count = 0;
     if (!m_downloadPanel->m_blockCountCtrl->GetValue().ToLong(&count) || count <= 0)
+        return;
+    if (!listIsOfTheEcuNow(SummaryName))
         return;
     m_files[item].m_readBlockCount = static_cast<unsigned int>(count);
     m_downloadPanel->enableButtons(false);

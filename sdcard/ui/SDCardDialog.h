@@ -97,6 +97,12 @@ private:
     /// watched until it ends.
     void beginOperation(const char* command);
     void endOperation();
+    /// The ECU an operation begun now would be given for, as beginOperation takes it; empty when none is
+    /// known.
+    wxString unitNow(const char* command) const;
+    /// False, told in a box naming both ECUs and asking for a Rescan, when the list shown was read from the
+    /// card of another ECU than the one on the line now: its sectors would be read from the other card.
+    bool listIsOfTheEcuNow(const char* command);
     /// Why the running operation cannot go on over its link; empty while it can.
     wxString whyLinkCannotGoOn() const;
     void watchLink();
@@ -163,6 +169,8 @@ private:
     /// The link's port ends counted as the running operation began.
     unsigned m_linkEndsAtBegin = 0;
     OperationUnit m_unit{wxString(), wxString()};
+    /// The ECU whose card the list shown was read from; empty for an image, or when none was known.
+    wxString m_listFor;
     /// The running operation was ended and told: what its controller still posts is not told again.
     bool m_endTold = false;
 };

@@ -119,6 +119,18 @@ bool SDCardDirector::givenFor(const OperationUnit& unit)
     return true;
 }
 
+int SDCardDirector::question(const wxString& text, const wxString& caption, long style)
+{
+    ++m_questions;
+    return ask()(text, caption, style);
+}
+
+void SDCardDirector::asksWhoAnswersFirst()
+{
+    if (auto* card = dynamic_cast<SDCardControllerManMode*>(m_sdController.get()))
+        card->asksWhoAnswersFirst();
+}
+
 bool SDCardDirector::takeLink()
 {
     if (m_triggerFrameMode)
@@ -155,13 +167,16 @@ bool SDCardDirector::erase()
         return true;
     // Given for the ECU on the line as the user chose it, whoever answers once the question is answered.
     const OperationUnit unit = m_deviceController->unitGivenNow(EraseName);
-    if (ask()("Erase every log on the ECU's SD card?\n\nThe logs cannot be brought back; save the ones you "
-              "need first (Tools > SD Card log > Search SD files).",
-              "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
+    if (question(
+            "Erase every log on the ECU's SD card?\n\nThe logs cannot be brought back; save the ones you "
+            "need first (Tools > SD Card log > Search SD files).",
+            "Erase SD card", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
     m_pendingStart = 2;
     if (!givenFor(unit) || !takeLink())
         return true;
+    // The link read who answers before the question; the cable may have moved while it stood open.
+    asksWhoAnswersFirst();
     begin(EraseName);
     m_sdController->erase();
     return true;
@@ -171,8 +186,8 @@ bool SDCardDirector::checkDifferentFw(const wxString& cardVersion, unsigned int 
 {
     auto* info = dynamic_cast<FirmwareInfo*>(QuorContextHelper::getObject("FirmwareInfo"));
     if (!info)
-        return ask()("Could not obtain firmware version. Continue?", "Warning",
-                     wxYES_NO | wxNO_DEFAULT | wxICON_ERROR) == wxYES;
+        return question("Could not obtain firmware version. Continue?", "Warning",
+                        wxYES_NO | wxNO_DEFAULT | wxICON_ERROR) == wxYES;
     const wxString ecuVersion = info->getFirmwareVersionText();
     // Compared as numbers: as text 1.1.100 would count as older than 1.1.87 and skip the check.
     if (parseVersionText(ecuVersion) < FirmwareVersion(1, 1, 87))
@@ -188,7 +203,7 @@ bool SDCardDirector::checkDifferentFw(const wxString& cardVersion, unsigned int 
         "It is recommended to save all data from SD Card first and then erase the card\n" +
         "NOTE: saving data from SD Card before firmware upgrade is always recommended\n\n" +
         "Would you like to continue and start logging?";
-    return ask()(text, "Warning", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
+    return question(text, "Warning", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
 }
 
 void SDCardDirector::reset()
@@ -310,7 +325,10 @@ void SDCardDirector::onSDCardEvent(SDCardEvent& event)
         {
             // The card's client asked who answers before it sent again and sent nothing more: one box, and
             // the link, given back, reads the ECU there and names it.
-            endNotFinished(reason, false, "nothing more of it was sent");
+            // A start asks who answers before its own command only, so that was never sent.
+            endNotFinished(reason, false,
+                           m_command == StartName ? "the ECU was not asked to start logging"
+                                                  : "nothing more of it was sent");
             break;
         }
         done("Error", "SDCard - Communication failed" + (reason.empty() ? wxString() : "\n" + reason),
@@ -350,9 +368,13 @@ void SDCardDirector::onSDCardEvent(SDCardEvent& event)
     case SDCardEvent::FIRMWARE_VERSION: {
         if (!m_triggerFrameMode)
             m_deviceController->stop(1);
+        const unsigned questionsBefore = m_questions;
         const bool ok = checkDifferentFw(event.GetString(), static_cast<unsigned>(event.GetInt()));
         if (ok && m_pendingStart == 0)
         {
+            // The link stays stopped while the firmware question stands open: nothing reads who answers.
+            if (m_questions != questionsBefore)
+                asksWhoAnswersFirst();
             m_pendingStart = 1;
             m_sdController->startLog();
         }

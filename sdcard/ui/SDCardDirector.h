@@ -65,6 +65,10 @@ private:
     /// The link for a command: stopped quietly in Man mode, left up in trigger-frame mode; false when
     /// the command cannot run.
     bool takeLink();
+    /// Asks through ask(), counted: the cable may move while the box stands open.
+    int question(const wxString& text, const wxString& caption, long style);
+    /// The next card command asks who answers before its first byte (menu mode only).
+    void asksWhoAnswersFirst();
     void reset();
     void giveBack();
     void done(const wxString& title, const wxString& text, unsigned flags);
@@ -93,4 +97,7 @@ private:
     unsigned m_linkEndsAtBegin = 0;
     /// The running command was ended and told: what its controller still posts is not told again.
     bool m_endTold = false;
+    /// Questions the director asked; one between the link's last read of who answers and a command's first
+    /// byte has that command ask again.
+    unsigned m_questions = 0;
 };

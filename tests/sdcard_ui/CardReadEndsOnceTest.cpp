@@ -388,6 +388,89 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"MenuSaveSameUnitBackInItsFirstAnswer", Read::Save, Cut::SameUnitBack, false, true, true}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
+/// The window's list read from the first ECU's card, then the cable goes over to another ECU, which the
+/// link connects while the window stands idle: its Save and Create summary are refused, naming both ECUs,
+/// until a Rescan lists the other card.
+class CardListOfAnotherEcu : public CardCut
+{
+};
+
+TEST_P(CardListOfAnotherEcu, SaveAndSummaryAreRefusedUntilARescanAndNothingIsWritten)
+{
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    m_dialog = new SDCardDialog(nullptr, &m_info, m_model.get(), &m_description, m_controller.get());
+    m_dialog->Show();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_dialog->getSearchPanel()->m_state == 2; }, 60000))
+        << "the card was not searched";
+    SDCardDownloadPanel* panel = m_dialog->getDownloadPanel();
+    ASSERT_EQ(panel->m_fileList->GetItemCount(), 2);
+
+    const unsigned endsBefore = m_controller->linkEnds();
+    m_ecu.pullCable();
+    ASSERT_TRUE(runEventLoopUntil([&] { return m_controller->linkEnds() > endsBefore; }, 60000))
+        << "the pulled cable was not noticed";
+    ASSERT_TRUE(m_ecu.plugCable(OtherUnit));
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return m_controller->unitOnTheLine() == wxString(OtherUnit); }, 60000))
+        << "the link did not connect the other ECU; it names " << m_controller->unitOnTheLine();
+    const long menuBefore = menuRequests();
+    m_boxes.shown.clear();
+
+    for (long i = 0; i < 2; ++i)
+        panel->setChecked(i, true);
+    press(SDP_SAVE);
+    panel->m_fileList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    press(SDP_SUMMARY);
+    // Long enough for a block to be asked for.
+    runEventLoopFor(1500);
+
+    const std::string words =
+        std::string(" was not run: the list shows the logs on the SD card of the ECU ") +
+        SimK7Ecu::SerialText + ", and the ECU " + OtherUnit +
+        " answers now.\n\nPress Rescan to list the logs on its card.";
+    ASSERT_EQ(m_boxes.shown.size(), 2u);
+    EXPECT_EQ(m_boxes.shown[0].ToStdString(),
+              "Tools > SD Card log > Search SD files > Save checked files" + words);
+    EXPECT_EQ(m_boxes.shown[1].ToStdString(),
+              "Tools > SD Card log > Search SD files > Create summary" + words);
+    EXPECT_TRUE(m_results.empty()) << "told saved: " << m_results.front();
+    EXPECT_EQ(logsSaved("*.quorlog"), 0u);
+    EXPECT_EQ(logsSaved("*.triggerlog"), 0u);
+    EXPECT_EQ(cardRequestsOf(OtherUnit), 0) << "the other ECU took the card's requests";
+    EXPECT_EQ(menuRequests(), menuBefore) << "the other ECU's card menu was asked";
+    EXPECT_EQ(m_dialog->getActivity(), 3u);
+    EXPECT_TRUE(panel->m_saveButton->IsEnabled()) << "its buttons stay greyed";
+
+    // Listed again, the other ECU's card is its own: its logs are saved (over the trigger-frame link, whose
+    // search needs no mode switch of the ECU that came).
+    if (GetParam().menu)
+        return;
+    press(SDP_RESCAN);
+    ASSERT_FALSE(panel->IsShown());
+    ASSERT_TRUE(runEventLoopUntil([&] { return panel->IsShown(); }, 60000))
+        << "the card was not listed again";
+    ASSERT_EQ(panel->m_fileList->GetItemCount(), 2);
+    panel->setChecked(0, true);
+    press(SDP_SAVE);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_results.empty() || m_boxes.shown.size() > 2; }, 60000))
+        << "the save did not end";
+    EXPECT_EQ(m_boxes.shown.size(), 2u) << m_boxes.shown.back();
+    EXPECT_EQ(logsSaved("*.quorlog"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SdCardSwaps, CardListOfAnotherEcu,
+                         ::testing::Values(CutCase{"TriggerFrame", Read::Save, Cut::AnotherUnit, false},
+                                           CutCase{"Menu", Read::Save, Cut::AnotherUnit, false, true}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace card_read_ends
 
 namespace card_command_ends {
@@ -678,6 +761,59 @@ TEST_P(CardCommandOnAnotherEcu, AnEraseWhoseQuestionStoodOpenAsTheCableMovedIsTo
     EXPECT_TRUE(m_boxes.shown.empty()) << "told as well: " << m_boxes.shown.front();
     EXPECT_TRUE(m_notices.empty()) << "told as well: " << m_notices.front();
     EXPECT_EQ(m_controller->unitOnTheLine(), wxString(card_read_ends::OtherUnit));
+}
+
+// The cable goes over to another ECU while a question of the command stands open, the port kept and nothing
+// read of who answers meanwhile (the erase's question; before a start's own command, the question after the
+// card's firmware version was read, the link stopped): answered Yes, the command's first byte goes only once
+// the ECU told its serial number, and the other ECU's card takes nothing.
+TEST_P(CardCommandOnAnotherEcu, AQuestionStandingOpenAsTheCableMovedHasTheCommandAskWhoAnswersFirst)
+{
+    const bool erase = GetParam().command == Command::Erase;
+    ASSERT_TRUE(m_ecu.startPty());
+    ASSERT_TRUE(pointPortAt(m_dir.file("ecu"), m_ecu));
+    m_controller = std::make_unique<QuorDeviceController>(m_config);
+    m_controller->setEventHandler(&m_side);
+    m_controller->start(m_config, 0);
+    ASSERT_TRUE(connectedTimes(1)) << "the ECU was not connected";
+    SimSdCard otherCard;
+    otherCard.addBlockLog(12, 69, 0, 1248, 777001);
+    SimSdCardMenu otherMenu{otherCard};
+    const std::unique_ptr<SimSdCardMenu, std::function<void(SimSdCardMenu*)>> plugged(
+        &m_menu, [this](SimSdCardMenu* menu) { m_ecu.setSdCard(menu); });
+    // Without the ECU's firmware known, the start asks whether to go on.
+    if (!erase)
+        QuorContextHelper::removeObject("FirmwareInfo");
+    m_director = std::make_unique<SDCardDirector>(nullptr, m_controller.get());
+    ASSERT_TRUE(m_director->isReady());
+    unsigned asked = 0;
+    SDCardDirector::ask() = [&](const wxString&, const wxString&, long) {
+        ++asked;
+        m_ecu.setSdCard(&otherMenu);
+        m_ecu.setSerialText(card_read_ends::OtherUnit);
+        return int(wxYES);
+    };
+
+    give(GetParam().command);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !m_boxes.shown.empty() || !m_notices.empty(); }, 120000))
+        << "the end was not told";
+    EXPECT_EQ(asked, 1u);
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] { return m_controller->unitOnTheLine() == wxString(card_read_ends::OtherUnit); }, 60000))
+        << "the link did not connect the other ECU; it names " << m_controller->unitOnTheLine();
+
+    EXPECT_TRUE(m_notices.empty()) << "told as done: " << m_notices.front();
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    const wxString name = erase ? "Tools > SD Card log > Erase" : "Tools > SD Card log > Start";
+    const wxString kept = erase ? "nothing more of it was sent" : "the ECU was not asked to start logging";
+    EXPECT_EQ(m_boxes.shown.front().ToStdString(),
+              (name + " was not finished: another ECU answers now (serial number " +
+               card_read_ends::OtherUnit + ", where " + SimK7Ecu::SerialText + " was); " + kept)
+                  .ToStdString());
+    EXPECT_EQ(otherMenu.count("ms"), 0u) << "the other ECU's card took " << otherMenu.commands().front();
+    EXPECT_FALSE(otherMenu.logging) << "logging started on the other ECU";
+    EXPECT_EQ(otherCard.logs().size(), 1u) << "the other ECU's card was erased";
+    EXPECT_EQ(m_menu.count("msc") + m_menu.count("mse"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SdCardSwaps, CardCommandOnAnotherEcu,

@@ -173,6 +173,9 @@ public:
 
     SDLogCommand getCommand() const { return m_command; }
     int getState() const { return m_state; }
+    /// A question stood open since the link last read who answers: the ECU tells its serial number before
+    /// the command's first byte goes (when the client knows its ECU; after givenFor).
+    void asksWhoAnswersFirst() { repeatOnItsEcu(m_state); }
 
     /// How long the card needs after "msc" before its status is asked (10 s; tests shorten it).
     static unsigned& defaultEraseWaitMs();
