@@ -743,7 +743,7 @@ TEST_P(CardCommandOnAnotherEcu, AnEraseWhoseQuestionStoodOpenAsTheCableMovedIsTo
         m_ecu.pullCable();
         const bool lost = runEventLoopUntil([&] { return !m_controller->isConnected(); }, 60000);
         m_ecu.setSdCard(&otherMenu);
-        m_ecu.setSerialText(card_read_ends::OtherUnit);
+        m_ecu.swapEcuBehindTheLine(card_read_ends::OtherUnit);
         moved = lost && m_ecu.plugCable() && pointPortAt(m_dir.file("ecu"), m_ecu) &&
                 runEventLoopUntil([&] { return m_controller->unitOnTheLine() == card_read_ends::OtherUnit; },
                                   60000);
@@ -790,7 +790,7 @@ TEST_P(CardCommandOnAnotherEcu, AQuestionStandingOpenAsTheCableMovedHasTheComman
     SDCardDirector::ask() = [&](const wxString&, const wxString&, long) {
         ++asked;
         m_ecu.setSdCard(&otherMenu);
-        m_ecu.setSerialText(card_read_ends::OtherUnit);
+        m_ecu.swapEcuBehindTheLine(card_read_ends::OtherUnit);
         return int(wxYES);
     };
 

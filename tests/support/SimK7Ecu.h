@@ -228,6 +228,8 @@ public:
     void setFirmwareVersion(const std::string& version) { m_version = version; }
     /// The 12-character serial text the identity and the lock prompt carry (SerialText by default); its
     /// letter after "_" tells the bootloader kind ('u' universal, 'h' the old one).
+    /// Before the line runs, or on its thread under its lock; from another thread while it runs:
+    /// swapEcuBehindTheLine.
     void setSerialText(const std::string& serial) { m_serial = serial; }
     void setRealtimeLength(int length) { m_realtimeLength = length; }
     /// Pins a byte of every realtime record from now on (the engine's speed, a sensor); -1 frees it again.
