@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -224,14 +225,16 @@ public:
         bool held = false; // a read is held now
         int lines = 0;     // lines made
     };
-    HoldableLine(Shared& shared, const CommunicationConfig& config)
-        : CommunicationBase(PORT_KIND_OTHER), m_shared(shared)
+    // The state is shared with the lines: a line left to a worker the restart could not wait for may
+    // still read after the test has ended.
+    HoldableLine(std::shared_ptr<Shared> shared, const CommunicationConfig& config)
+        : CommunicationBase(PORT_KIND_OTHER), m_keep(std::move(shared)), m_shared(*m_keep)
     {
         m_settings.setPortName(config.port);
         m_settings.setBaudRate(config.serialBaudrate);
         m_line.reset(SerialPortHandlerFactory::create(&m_settings));
-        std::lock_guard<std::mutex> guard(shared.lock);
-        ++shared.lines;
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        ++m_shared.lines;
     }
     int SendString(const unsigned char* data, unsigned length) override
     {
@@ -273,6 +276,7 @@ private:
         m_shared.changed.notify_all();
     }
 
+    std::shared_ptr<Shared> m_keep;
     Shared& m_shared;
     SerialConfig m_settings;
     std::unique_ptr<CommunicationBase> m_line;
@@ -319,9 +323,10 @@ TEST_F(EndToEnd, UnlockedEcuConnectsAtThePreferredRateSyncsAndStreams)
 // each page once.
 TEST_F(EndToEnd, ARestartUnderAPageSyncHeldPastThePortsReleaseConnectsOnceTheWorkerLetsGo)
 {
-    HoldableLine::Shared shared;
-    QuorDeviceController::hooks().transport = [&shared](const CommunicationConfig& config) {
-        return new HoldableLine(shared, config);
+    const auto kept = std::make_shared<HoldableLine::Shared>();
+    HoldableLine::Shared& shared = *kept;
+    QuorDeviceController::hooks().transport = [kept](const CommunicationConfig& config) {
+        return new HoldableLine(kept, config);
     };
     QuorDeviceController::setTransportReleaseBound(200);
     const auto letGo = [&] {
